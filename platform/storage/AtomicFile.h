@@ -1,0 +1,29 @@
+#pragma once
+
+// Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file in the same
+// folder, is flushed to disk and then renamed over the target, so readers (and a restart after a
+// crash or a full disk) see either the old file or the new one, never a mix or an empty file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Replaces `path` with `bytes`. On failure returns false, leaves the old file untouched, removes the
+// temporary file and, when `error` is given, says what failed. Does not log: the caller knows
+// what the file is for and reports it.
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr);
+
+// The whole file, or nullopt when it is missing or unreadable (`error` says which).
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path,
+                                                  std::string* error = nullptr);
+
+}  // namespace platform
