@@ -1,0 +1,64 @@
+#pragma once
+
+// Stored settings: a small key-value store of ints, floats and strings that survives restarts.
+// Every change is written through at once to one JSON file, replaced atomically, so a crash never
+// loses an acknowledged change nor leaves a half-written file. A damaged file is kept aside under
+// a new name, reported once in the log, and the store starts empty; start-up never fails on it.
+// Main thread only.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class Settings {
+  public:
+    static constexpr const char* kFileName = "settings.json";
+
+    // Opens the store kept in `file` (which need not exist yet).
+    explicit Settings(std::filesystem::path file);
+
+    // The application's store, "settings.json" in the data folder, opened on first use.
+    static Settings& shared();
+    // Forgets the application's store; the next shared() opens the one in the then current data
+    // folder (after --data-dir is read, and between tests).
+    static void closeShared();
+
+    bool has(const std::string& key) const;
+    // A missing key, or one holding another type, reads as `fallback`.
+    int getInt(const std::string& key, int fallback = 0) const;
+    float getFloat(const std::string& key, float fallback = 0.0f) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+
+    // Each setter replaces the key's value and type and writes the file.
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+    void deleteKey(const std::string& key);
+    void deleteAll();
+
+    // Writes the file now (changes are already written; this retries after a failed write).
+    // False when the write failed; every failure is logged as an error.
+    bool save();
+    bool lastWriteSucceeded() const { return lastWriteOk_; }
+
+    std::vector<std::string> keys() const;
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    using Value = std::variant<int, float, std::string>;
+
+    void load();
+    void set(const std::string& key, Value value);
+    void keepDamagedFileAside(const std::string& reason);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+    bool lastWriteOk_ = true;
+};
+
+}  // namespace platform
