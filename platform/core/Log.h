@@ -16,7 +16,7 @@ struct LogLine {
 
 // The process log: every line goes to stderr (unless muted) and into a buffer tests can read.
 class Log {
-public:
+  public:
     static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }

@@ -1,0 +1,199 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/TypeName.h"
+
+namespace platform {
+namespace {
+
+// An exception in one component's hook is logged and does not stop the frame.
+template <class F>
+void guarded(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(typeName(typeid(c)) + "." + hook + " on '" + c.gameObject().name + "': " + e.what());
+    }
+}
+
+}  // namespace
+
+Scene::~Scene() {
+    clear(false);
+}
+
+GameObject& Scene::create(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& o = *objects_.back();
+    if (parent) {
+        o.transform().setParent(parent, false);
+        o.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+        o.persistent_ = parent->gameObject().persistent_;
+    }
+    return o;
+}
+
+GameObject& Scene::instantiate(const Prefab& prefab, Transform* parent) {
+    if (!prefab) throw MissingObjectError("instantiate: the template '" + prefab.name + "' is not set");
+    return prefab.build(*this, parent);
+}
+
+GameObject& Scene::instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent) {
+    GameObject& o = instantiate(prefab, parent);
+    o.transform().setPositionAndRotation(position, rotation);
+    return o;
+}
+
+void Scene::registerComponent(Component& c) {
+    components_.push_back(&c);
+}
+
+bool Scene::usable(const Component& c, bool includeInactive) const {
+    if (c.destroyed_ || c.destroyPending_) return false;
+    return includeInactive || c.isActiveAndEnabled();
+}
+
+void Scene::destroy(GameObject& object) {
+    if (object.destroyPending_) return;
+    std::vector<GameObject*> tree;
+    collectTree(object, tree);
+    for (GameObject* o : tree) o->destroyPending_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void Scene::destroy(Component& component) {
+    if (component.destroyPending_ || component.destroyed_) return;
+    component.destroyPending_ = true;
+    componentDestroyQueue_.push_back(&component);
+}
+
+void Scene::destroyNow(GameObject& object) {
+    destroy(object);
+    flushDestroyed();
+}
+
+void Scene::keepAcrossLoads(GameObject& object) {
+    std::vector<GameObject*> tree;
+    collectTree(object.transform().root().gameObject(), tree);
+    for (GameObject* o : tree) o->persistent_ = true;
+}
+
+void Scene::collectTree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (Transform* ch : o.transform().children()) collectTree(ch->gameObject(), out);
+}
+
+GameObject* Scene::find(std::string_view name, bool includeInactive) const {
+    for (auto& o : objects_)
+        if (o->name == name && (includeInactive || o->activeInHierarchy()) && !o->destroyPending_)
+            return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) out.push_back(o.get());
+    return out;
+}
+
+void Scene::runPendingStarts() {
+    // Starts may enable more components; those start in this pass too.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        pendingStart_[i] = nullptr;
+        guarded(*c, "onStart", [&] { c->onStart(); });
+    }
+    std::erase_if(pendingStart_, [](Component* c) { return !c || c->destroyed_ || c->started_; });
+}
+
+template <class F>
+void Scene::each(F&& call) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component& c = *components_[i];
+        if (c.started_ && c.live_ && !c.destroyed_ && c.enabled_) call(c);
+    }
+}
+
+void Scene::callFixedStep() {
+    each([](Component& c) { guarded(c, "onFixedStep", [&] { c.onFixedStep(); }); });
+}
+void Scene::callFrame() {
+    each([](Component& c) { guarded(c, "onFrame", [&] { c.onFrame(); }); });
+}
+void Scene::callLateFrame() {
+    each([](Component& c) { guarded(c, "onLateFrame", [&] { c.onLateFrame(); }); });
+}
+
+void Scene::callQuit() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component& c = *components_[i];
+        if (c.awoken_ && !c.destroyed_ && c.gameObject().activeInHierarchy())
+            guarded(c, "onQuit", [&] { c.onQuit(); });
+    }
+}
+
+void Scene::finishComponent(Component& c) {
+    if (c.destroyed_) return;
+    engine_.routines().stopAll(&c, true);
+    if (c.live_) {
+        c.live_ = false;
+        guarded(c, "onDisable", [&] { c.onDisable(); });
+    }
+    if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    engine_.routines().stopAll(&c, true);
+    c.destroyed_ = true;
+}
+
+void Scene::flushDestroyed() {
+    // Destroy hooks may destroy more; keep going until nothing is queued.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps) finishComponent(*c);
+
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        std::unordered_set<GameObject*> dead;
+        for (GameObject* root : queue) {
+            std::vector<GameObject*> tree;
+            collectTree(*root, tree);
+            for (GameObject* o : tree) {
+                const size_t n = o->components_.size();
+                for (size_t i = 0; i < n; ++i) finishComponent(*o->components_[i]);
+                dead.insert(o);
+            }
+        }
+        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(pendingStart_, [](Component* c) { return !c || c->destroyed_; });
+        for (GameObject* o : dead) o->transform().setParent(nullptr, false);
+        for (auto& o : objects_)
+            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+        std::erase_if(objects_,
+                      [&](const std::unique_ptr<GameObject>& o) { return dead.count(o.get()) > 0; });
+    }
+}
+
+void Scene::clear(bool keepPersistent) {
+    for (auto& o : objects_)
+        if (!o->transform().parent() && !(keepPersistent && o->persistent_)) destroy(*o);
+    flushDestroyed();
+}
+
+}  // namespace platform

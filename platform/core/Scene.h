@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace platform {
+
+class Engine;
+class Component;
+
+// A template of scene objects: building it creates a fresh copy (a log, a barrel load...).
+struct Prefab {
+    std::string name;
+    std::function<GameObject&(Scene&, Transform* parent)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// The objects of the running game. Owns every scene object; keeps components in creation order,
+// which is the order the frame loop calls them in.
+class Scene {
+  public:
+    explicit Scene(Engine& engine) : engine_(engine) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    GameObject& create(std::string name, Transform* parent = nullptr);
+    GameObject& instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    GameObject& instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+
+    // Destruction happens at the end of the frame (or at once with destroyNow).
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    void destroyNow(GameObject& object);
+    // Survives scene loads (with its children).
+    void keepAcrossLoads(GameObject& object);
+
+    // Searches over active objects unless told otherwise.
+    GameObject* find(std::string_view name, bool includeInactive = false) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* findComponent(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    size_t componentCount() const { return components_.size(); }
+
+    // Frame loop entry points (called by Engine).
+    void runPendingStarts();
+    void callFixedStep();
+    void callFrame();
+    void callLateFrame();
+    void flushDestroyed();
+    void callQuit();
+    void clear(bool keepPersistent);
+
+  private:
+    friend class GameObject;
+    friend class Component;
+    bool usable(const Component& c, bool includeInactive) const;
+    void registerComponent(Component& c);
+    void collectTree(GameObject& o, std::vector<GameObject*>& out);
+    void finishComponent(Component& c);
+    template <class F>
+    void each(F&& call);
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+};
+
+}  // namespace platform
