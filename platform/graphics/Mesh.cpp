@@ -1,0 +1,123 @@
+#include "platform/graphics/Mesh.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <glm/geometric.hpp>
+
+namespace platform {
+
+namespace {
+
+uint64_t nextId() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
+Mesh::Mesh() : id_(nextId()) {}
+
+Mesh::Mesh(std::string name) : name_(std::move(name)), id_(nextId()) {}
+
+Mesh::Mesh(const Mesh& other)
+    : name_(other.name_),
+      vertices_(other.vertices_),
+      normals_(other.normals_),
+      colours_(other.colours_),
+      uvs_(other.uvs_),
+      triangles_(other.triangles_),
+      id_(nextId()) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    name_ = other.name_;
+    vertices_ = other.vertices_;
+    normals_ = other.normals_;
+    colours_ = other.colours_;
+    uvs_ = other.uvs_;
+    triangles_ = other.triangles_;
+    ++version_;
+    return *this;
+}
+
+void Mesh::setVertices(std::vector<glm::vec3> v) {
+    vertices_ = std::move(v);
+    ++version_;
+}
+
+void Mesh::setNormals(std::vector<glm::vec3> n) {
+    normals_ = std::move(n);
+    ++version_;
+}
+
+void Mesh::setColours(std::vector<glm::vec4> c) {
+    colours_ = std::move(c);
+    ++version_;
+}
+
+void Mesh::setUvs(std::vector<glm::vec2> uv) {
+    uvs_ = std::move(uv);
+    ++version_;
+}
+
+void Mesh::setTriangles(std::vector<uint32_t> indices) {
+    triangles_ = std::move(indices);
+    ++version_;
+}
+
+void Mesh::clear() {
+    vertices_.clear();
+    normals_.clear();
+    colours_.clear();
+    uvs_.clear();
+    triangles_.clear();
+    ++version_;
+}
+
+void Mesh::recalculateNormals() {
+    std::vector<glm::vec3> n(vertices_.size(), glm::vec3(0));
+    size_t count = vertices_.size();
+    for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+        uint32_t a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        // The cross product's length is twice the area, which weights larger faces more.
+        glm::vec3 face = glm::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+        n[a] += face;
+        n[b] += face;
+        n[c] += face;
+    }
+    // With Y up and Z forward, a triangle wound clockwise as seen by the viewer has its cross
+    // product pointing at the viewer: that is the front.
+    for (auto& v : n) {
+        float len = glm::length(v);
+        v = len > 0 ? v / len : glm::vec3(0, 1, 0);
+    }
+    normals_ = std::move(n);
+    ++version_;
+}
+
+Bounds Mesh::bounds() const {
+    Bounds b;
+    if (vertices_.empty()) return b;
+    b.min = b.max = vertices_[0];
+    for (const auto& v : vertices_) {
+        b.min = glm::min(b.min, v);
+        b.max = glm::max(b.max, v);
+    }
+    return b;
+}
+
+std::string Mesh::validate() const {
+    size_t n = vertices_.size();
+    if (!normals_.empty() && normals_.size() != n) return "normal count differs from vertex count";
+    if (!colours_.empty() && colours_.size() != n) return "colour count differs from vertex count";
+    if (!uvs_.empty() && uvs_.size() != n) return "uv count differs from vertex count";
+    if (triangles_.size() % 3 != 0) return "index count is not a multiple of 3";
+    for (uint32_t i : triangles_)
+        if (i >= n)
+            return "index " + std::to_string(i) + " out of range (" + std::to_string(n) + " vertices)";
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace render {
+
+enum class BackgroundMode { SolidColour, Sky };
+enum class FogMode { None, Linear, Exponential, ExponentialSquared };
+enum class LightKind { Directional, Point, Spot };
+// How a mesh's vertex colours enter its colour: multiplied in (rgb and alpha), ignored, or as ground
+// ruts (the colour's alpha: 1 untouched, 0 fully pressed, darkens the tint; rgb ignored).
+enum class VertexColourUse { Multiply, Ignore, Ruts };
+
+struct SkyColours {
+    glm::vec3 zenith{0.30f, 0.50f, 0.85f};
+    glm::vec3 horizon{0.72f, 0.82f, 0.92f};
+    glm::vec3 ground{0.36f, 0.38f, 0.34f};
+};
+
+struct FogSettings {
+    FogMode mode = FogMode::None;
+    glm::vec3 colour{0.7f, 0.78f, 0.85f};
+    float start = 50.0f;    // linear
+    float end = 400.0f;     // linear
+    float density = 0.01f;  // exponential modes
+};
+
+// Everything about the viewpoint of one frame.
+struct ViewSetup {
+    glm::mat4 view{1};
+    glm::mat4 projection{1};
+    glm::vec3 eye{0};
+    BackgroundMode background = BackgroundMode::SolidColour;
+    glm::vec4 clearColour{0.19f, 0.30f, 0.47f, 1.0f};
+    SkyColours sky;
+    FogSettings fog;
+    glm::vec3 ambient{0.35f, 0.37f, 0.40f};
+};
+
+struct LightData {
+    LightKind kind = LightKind::Directional;
+    glm::vec3 colour{1};
+    float intensity = 1.0f;
+    glm::vec3 position{0};
+    glm::vec3 direction{0, -1, 0};  // the way the light travels
+    float range = 10.0f;
+    float spotAngle = 30.0f;  // full cone, degrees
+};
+
+struct MeshStyle {
+    glm::vec4 tint{1};
+    VertexColourUse vertexColours = VertexColourUse::Multiply;
+    bool lit = true;
+    float rutDarkening = 0.55f;  // how dark a fully pressed rut gets (Ruts mode)
+};
+
+struct Sprite {
+    glm::vec3 position{0};
+    float size = 1.0f;
+    glm::vec4 colour{1};
+};
+
+// Per-frame counters, for tests and the frame-cost figures.
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;
+    long long triangles = 0;
+    int sprites = 0;
+    int lineSegments = 0;
+    int meshUploads = 0;
+    int skippedMeshes = 0;  // invalid data, logged once per mesh version
+};
+
+}  // namespace render

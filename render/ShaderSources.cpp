@@ -1,0 +1,195 @@
+#include "render/ShaderSources.h"
+
+namespace render::shaders {
+
+// Shared by the lit and unlit fragment shaders.
+#define LOGHAUL_FOG_GLSL                                                                                  \
+    "uniform int uFogMode;\n"                                                                             \
+    "uniform vec3 uFogColour;\n"                                                                          \
+    "uniform vec3 uFogParams;\n" /* start, end, density */                                                \
+    "uniform vec3 uEye;\n"                                                                                \
+    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                               \
+    "    if (uFogMode == 0) return c;\n"                                                                  \
+    "    float d = length(world - uEye);\n"                                                               \
+    "    float f;\n"                                                                                      \
+    "    if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, " \
+    "1.0);\n"                                                                                             \
+    "    else if (uFogMode == 2) f = exp(-uFogParams.z * d);\n"                                           \
+    "    else { float k = uFogParams.z * d; f = exp(-k * k); }\n"                                         \
+    "    return mix(uFogColour, c, f);\n"                                                                 \
+    "}\n"
+
+const char* const litVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColour;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vColour = aColour;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const litFragment =
+    "#version 330 core\n"
+    "#define MAX_LIGHTS 8\n" LOGHAUL_FOG_GLSL R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColour;
+out vec4 fragColour;
+uniform vec4 uTint;
+uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
+uniform float uRutDarkening;
+uniform int uLit;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColour;  // colour * intensity, zero when off
+uniform int uLightCount;
+uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 point, 2 spot
+uniform vec4 uLightDir[MAX_LIGHTS];     // xyz travel direction, w: cos of the outer half angle
+uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: range
+uniform float uLightInner[MAX_LIGHTS];  // cos of the inner half angle
+
+void main() {
+    vec4 base = uTint;
+    if (uColourUse == 0) base *= vColour;
+    else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
+    vec3 c = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 toLight = uLightPos[i].xyz - vWorld;
+            float d = length(toLight);
+            float range = max(uLightColour[i].a, 1e-4);
+            if (d >= range) continue;
+            vec3 l = toLight / max(d, 1e-4);
+            float r = d / range;
+            float fall = clamp(1.0 - r * r, 0.0, 1.0);
+            float att = fall * fall / (1.0 + 4.0 * r * r);
+            if (uLightPos[i].w > 1.5) {
+                float cosAngle = dot(-l, uLightDir[i].xyz);
+                att *= smoothstep(uLightDir[i].w, uLightInner[i], cosAngle);
+            }
+            light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
+        }
+        c *= light;
+    }
+    fragColour = vec4(applyFog(c, vWorld), base.a);
+}
+)";
+
+const char* const skyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColour;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunColour * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+    fragColour = vec4(c, 1.0);
+}
+)";
+
+const char* const unlitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColour;
+out vec2 vUv;
+void main() {
+    vWorld = aPos;
+    vColour = aColour;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const unlitFragment = "#version 330 core\n" LOGHAUL_FOG_GLSL R"(
+in vec3 vWorld;
+in vec4 vColour;
+in vec2 vUv;
+out vec4 fragColour;
+uniform int uRound;  // 1: soft round sprite over uv in [-1, 1]
+void main() {
+    vec4 c = vColour;
+    if (uRound != 0) {
+        float r = dot(vUv, vUv);
+        if (r > 1.0) discard;
+        c.a *= 1.0 - r;
+    }
+    fragColour = vec4(applyFog(c.rgb, vWorld), c.a);
+}
+)";
+
+const char* const canvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aRect;   // xy: offset from the rect's centre, zw: half size
+layout(location = 4) in vec2 aShape;  // x: corner radius, y: mode (0 solid, 1 image, 2 glyph)
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+out vec4 vRect;
+out vec2 vShape;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vRect = aRect;
+    vShape = aShape;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const canvasFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+in vec4 vRect;
+in vec2 vShape;
+out vec4 fragColour;
+uniform sampler2D uTexture;
+void main() {
+    vec4 c = vColour;
+    if (vShape.y > 1.5) c.a *= texture(uTexture, vUv).r;
+    else if (vShape.y > 0.5) c *= texture(uTexture, vUv);
+    float radius = vShape.x;
+    if (radius > 0.0) {
+        vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColour = c;
+}
+)";
+
+}  // namespace render::shaders

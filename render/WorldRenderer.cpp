@@ -1,0 +1,318 @@
+#include "render/WorldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/graphics/Mesh.h"
+#include "render/ShaderSources.h"
+
+namespace render {
+
+WorldRenderer::WorldRenderer() {
+    lit_ = std::make_unique<Shader>("lit", shaders::litVertex, shaders::litFragment);
+    sky_ = std::make_unique<Shader>("sky", shaders::skyVertex, shaders::skyFragment);
+    unlit_ = std::make_unique<Shader>("unlit", shaders::unlitVertex, shaders::unlitFragment);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &unlitVao_);
+    glGenBuffers(1, &unlitVbo_);
+    glBindVertexArray(unlitVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, unlitVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<void*>(offsetof(UnlitVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<void*>(offsetof(UnlitVertex, colour)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<void*>(offsetof(UnlitVertex, uv)));
+    glBindVertexArray(0);
+}
+
+WorldRenderer::~WorldRenderer() {
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &unlitVao_);
+    glDeleteBuffers(1, &unlitVbo_);
+}
+
+bool WorldRenderer::valid() const {
+    return lit_->valid() && sky_->valid() && unlit_->valid();
+}
+
+WorldRenderer::LightSelection WorldRenderer::selectLights(const std::vector<LightData>& lights,
+                                                          const glm::vec3& eye) {
+    LightSelection out;
+    std::vector<std::pair<float, const LightData*>> local;
+    for (const auto& l : lights) {
+        if (l.intensity <= 0) continue;
+        if (l.kind == LightKind::Directional) {
+            if (!out.sun || l.intensity > out.sun->intensity) out.sun = &l;
+        } else if (l.range > 0) {
+            // Lights whose reach is far from the eye matter least.
+            float gap = std::max(0.0f, glm::length(l.position - eye) - l.range);
+            local.emplace_back(gap, &l);
+        }
+    }
+    std::stable_sort(local.begin(), local.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < local.size() && i < static_cast<size_t>(shaders::kMaxLights); ++i)
+        out.local.push_back(local[i].second);
+    return out;
+}
+
+void WorldRenderer::begin(const ViewSetup& view, const std::vector<LightData>& lights) {
+    view_ = view;
+    viewProj_ = view.projection * view.view;
+    lights_ = lights;
+    opaque_.clear();
+    blended_.clear();
+    lineVerts_.clear();
+    spriteVerts_.clear();
+    flareVerts_.clear();
+    stats_ = RenderStats{};
+    inFrame_ = true;
+}
+
+void WorldRenderer::drawMesh(const platform::Mesh& mesh, const glm::mat4& model, const MeshStyle& style) {
+    if (!inFrame_) return;
+    float distance = glm::length(glm::vec3(model[3]) - view_.eye);
+    MeshItem item{&mesh, model, style, distance};
+    if (style.tint.a < 0.999f)
+        blended_.push_back(item);
+    else
+        opaque_.push_back(item);
+}
+
+void WorldRenderer::addQuad(std::vector<UnlitVertex>& out, const glm::vec3& a, const glm::vec3& b,
+                            const glm::vec3& c, const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb,
+                            bool uvs) {
+    // a-b at the start, c-d at the end.
+    glm::vec2 ua = uvs ? glm::vec2(-1, -1) : glm::vec2(0), ub = uvs ? glm::vec2(1, -1) : glm::vec2(0);
+    glm::vec2 uc = uvs ? glm::vec2(1, 1) : glm::vec2(0), ud = uvs ? glm::vec2(-1, 1) : glm::vec2(0);
+    out.push_back({a, ca, ua});
+    out.push_back({b, ca, ub});
+    out.push_back({c, cb, uc});
+    out.push_back({a, ca, ua});
+    out.push_back({c, cb, uc});
+    out.push_back({d, cb, ud});
+}
+
+void WorldRenderer::drawLine(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
+                             const glm::vec4& startColour, const glm::vec4& endColour) {
+    if (!inFrame_ || points.size() < 2) return;
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += glm::length(points[i] - points[i - 1]);
+    if (total <= 0) return;
+    float along = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        glm::vec3 p0 = points[i - 1], p1 = points[i];
+        glm::vec3 dir = p1 - p0;
+        float len = glm::length(dir);
+        if (len <= 1e-6f) continue;
+        float t0 = along / total, t1 = (along + len) / total;
+        along += len;
+        glm::vec3 toEye = view_.eye - (p0 + p1) * 0.5f;
+        glm::vec3 side = glm::cross(dir, toEye);
+        if (glm::length(side) < 1e-6f) side = glm::cross(dir, glm::vec3(0, 1, 0));
+        if (glm::length(side) < 1e-6f) side = glm::vec3(1, 0, 0);
+        side = glm::normalize(side);
+        float w0 = (startWidth + (endWidth - startWidth) * t0) * 0.5f;
+        float w1 = (startWidth + (endWidth - startWidth) * t1) * 0.5f;
+        glm::vec4 c0 = glm::mix(startColour, endColour, t0), c1 = glm::mix(startColour, endColour, t1);
+        addQuad(lineVerts_, p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, c0, c1, false);
+        ++stats_.lineSegments;
+    }
+}
+
+void WorldRenderer::drawSprites(const std::vector<Sprite>& sprites) {
+    if (!inFrame_ || sprites.empty()) return;
+    glm::vec3 right(view_.view[0][0], view_.view[1][0], view_.view[2][0]);
+    glm::vec3 up(view_.view[0][1], view_.view[1][1], view_.view[2][1]);
+    std::vector<const Sprite*> order;
+    order.reserve(sprites.size());
+    for (const auto& s : sprites) order.push_back(&s);
+    std::sort(order.begin(), order.end(), [&](const Sprite* a, const Sprite* b) {
+        return glm::length(a->position - view_.eye) > glm::length(b->position - view_.eye);
+    });
+    for (const Sprite* s : order) {
+        float h = s->size * 0.5f;
+        glm::vec3 r = right * h, u = up * h;
+        addQuad(spriteVerts_, s->position - r - u, s->position + r - u, s->position + r + u,
+                s->position - r + u, s->colour, s->colour, true);
+    }
+    stats_.sprites += static_cast<int>(sprites.size());
+}
+
+void WorldRenderer::drawFlare(const glm::vec3& position, const glm::vec3& colour, float brightness) {
+    if (!inFrame_ || brightness <= 0) return;
+    glm::vec3 right(view_.view[0][0], view_.view[1][0], view_.view[2][0]);
+    glm::vec3 up(view_.view[0][1], view_.view[1][1], view_.view[2][1]);
+    glm::vec3 toEye = view_.eye - position;
+    float dist = glm::length(toEye);
+    // Pulled towards the eye so the lamp's own housing does not hide it.
+    glm::vec3 p = dist > 0.5f ? position + toEye / dist * 0.3f : position;
+    float h = 0.6f + 2.0f * brightness;
+    glm::vec4 c(colour, std::min(1.0f, brightness * 1.5f));
+    addQuad(flareVerts_, p - right * h - up * h, p + right * h - up * h, p + right * h + up * h,
+            p - right * h + up * h, c, c, true);
+}
+
+void WorldRenderer::drawBackground() {
+    const glm::vec4& cc = view_.clearColour;
+    glClearColor(cc.r, cc.g, cc.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view_.background != BackgroundMode::Sky) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    sky_->use();
+    sky_->set("uInvViewProj", glm::inverse(viewProj_));
+    sky_->set("uZenith", view_.sky.zenith);
+    sky_->set("uHorizon", view_.sky.horizon);
+    sky_->set("uGround", view_.sky.ground);
+    LightSelection sel = selectLights(lights_, view_.eye);
+    glm::vec3 sunDir(0, 1, 0), sunColour(0);
+    if (sel.sun && glm::length(sel.sun->direction) > 0) {
+        sunDir = -glm::normalize(sel.sun->direction);
+        sunColour = sel.sun->colour * std::min(sel.sun->intensity, 1.5f);
+    }
+    sky_->set("uSunDir", sunDir);
+    sky_->set("uSunColour", sunColour);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void WorldRenderer::setFogUniforms(const Shader& s) {
+    s.set("uFogMode", static_cast<int>(view_.fog.mode));
+    s.set("uFogColour", view_.fog.colour);
+    s.set("uFogParams", glm::vec3(view_.fog.start, view_.fog.end, view_.fog.density));
+    s.set("uEye", view_.eye);
+}
+
+void WorldRenderer::setLightUniforms() {
+    LightSelection sel = selectLights(lights_, view_.eye);
+    glm::vec3 sunDir(0, 1, 0), sunColour(0);
+    if (sel.sun && glm::length(sel.sun->direction) > 0) {
+        sunDir = -glm::normalize(sel.sun->direction);
+        sunColour = sel.sun->colour * sel.sun->intensity;
+    }
+    lit_->set("uAmbient", view_.ambient);
+    lit_->set("uSunDir", sunDir);
+    lit_->set("uSunColour", sunColour);
+    int n = static_cast<int>(sel.local.size());
+    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
+    float inner[shaders::kMaxLights];
+    for (int i = 0; i < n; ++i) {
+        const LightData& l = *sel.local[i];
+        bool spot = l.kind == LightKind::Spot;
+        float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+        glm::vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
+        pos[i] = glm::vec4(l.position, spot ? 2.0f : 1.0f);
+        dir[i] = glm::vec4(d, std::cos(half));
+        col[i] = glm::vec4(l.colour * l.intensity, l.range);
+        // The edge softens over the outer fifth of the cone.
+        inner[i] = std::cos(half * 0.8f);
+    }
+    lit_->set("uLightCount", n);
+    if (n > 0) {
+        glUniform4fv(lit_->location("uLightPos[0]"), n, &pos[0].x);
+        glUniform4fv(lit_->location("uLightDir[0]"), n, &dir[0].x);
+        glUniform4fv(lit_->location("uLightColour[0]"), n, &col[0].x);
+        glUniform1fv(lit_->location("uLightInner[0]"), n, inner);
+    }
+}
+
+void WorldRenderer::drawMeshItem(const MeshItem& item) {
+    bool uploaded = false;
+    const MeshCache::Gpu* gpu = meshes_.get(*item.mesh, &uploaded);
+    if (uploaded) ++stats_.meshUploads;
+    if (!gpu) {
+        ++stats_.skippedMeshes;
+        return;
+    }
+    lit_->set("uModel", item.model);
+    lit_->set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
+    lit_->set("uTint", item.style.tint);
+    lit_->set("uColourUse", static_cast<int>(item.style.vertexColours));
+    lit_->set("uRutDarkening", item.style.rutDarkening);
+    lit_->set("uLit", item.style.lit ? 1 : 0);
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.meshes;
+    stats_.triangles += gpu->indexCount / 3;
+}
+
+void WorldRenderer::drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive) {
+    if (vertices.empty()) return;
+    unlit_->use();
+    unlit_->set("uViewProj", viewProj_);
+    unlit_->set("uRound", round ? 1 : 0);
+    setFogUniforms(*unlit_);
+    glEnable(GL_BLEND);
+    if (additive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(unlitVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, unlitVbo_);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(UnlitVertex), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++stats_.drawCalls;
+}
+
+void WorldRenderer::end() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    if (!valid()) {
+        meshes_.endFrame();
+        return;
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    drawBackground();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    lit_->use();
+    lit_->set("uViewProj", viewProj_);
+    setFogUniforms(*lit_);
+    setLightUniforms();
+    for (const auto& item : opaque_) drawMeshItem(item);
+
+    // Lines write depth so that a rope hides what is behind it.
+    drawUnlit(lineVerts_, false, false);
+
+    if (!blended_.empty()) {
+        std::sort(blended_.begin(), blended_.end(),
+                  [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        lit_->use();
+        for (const auto& item : blended_) drawMeshItem(item);
+    }
+
+    glDepthMask(GL_FALSE);
+    drawUnlit(spriteVerts_, true, false);
+    drawUnlit(flareVerts_, true, true);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    meshes_.endFrame();
+}
+
+}  // namespace render

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "render/FrameData.h"
+#include "render/MeshCache.h"
+#include "render/Shader.h"
+
+namespace platform {
+class Mesh;
+}
+
+namespace render {
+
+// Draws one view of a 3D world: background (colour or sky gradient), lit meshes with vertex
+// colours, lines, sprites (particles) and lens flares. Calls between begin() and end() queue work;
+// end() draws it (opaque first, then blended from far to near). Knows nothing of scenes: the
+// SceneRenderer feeds it.
+class WorldRenderer {
+  public:
+    WorldRenderer();
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // False when a shader failed to build (logged); drawing then does nothing.
+    bool valid() const;
+
+    // Draws into the bound framebuffer's current viewport.
+    void begin(const ViewSetup& view, const std::vector<LightData>& lights);
+    // The mesh must stay alive until end().
+    void drawMesh(const platform::Mesh& mesh, const glm::mat4& model, const MeshStyle& style = {});
+    // A polyline as camera-facing ribbons, width going linearly from start to end.
+    void drawLine(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
+                  const glm::vec4& startColour, const glm::vec4& endColour);
+    void drawSprites(const std::vector<Sprite>& sprites);
+    // An additive glow at a light; brightness scales its size and strength.
+    void drawFlare(const glm::vec3& position, const glm::vec3& colour, float brightness);
+    void end();
+
+    const RenderStats& stats() const { return stats_; }
+    MeshCache& meshCache() { return meshes_; }
+
+    // The lights that reach the shader this frame: the brightest directional light as the sun and
+    // up to shaders::kMaxLights point and spot lights, nearest to the eye first.
+    struct LightSelection {
+        const LightData* sun = nullptr;
+        std::vector<const LightData*> local;
+    };
+    static LightSelection selectLights(const std::vector<LightData>& lights, const glm::vec3& eye);
+
+  private:
+    struct MeshItem {
+        const platform::Mesh* mesh;
+        glm::mat4 model;
+        MeshStyle style;
+        float distance;
+    };
+    struct UnlitVertex {
+        glm::vec3 pos;
+        glm::vec4 colour;
+        glm::vec2 uv;
+    };
+    void drawBackground();
+    void setLightUniforms();
+    void setFogUniforms(const Shader& s);
+    void drawMeshItem(const MeshItem& item);
+    void drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive);
+    void addQuad(std::vector<UnlitVertex>& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                 const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, bool uvs);
+
+    std::unique_ptr<Shader> lit_, sky_, unlit_;
+    MeshCache meshes_;
+    unsigned emptyVao_ = 0;
+    unsigned unlitVao_ = 0, unlitVbo_ = 0;
+    ViewSetup view_;
+    glm::mat4 viewProj_{1};
+    std::vector<LightData> lights_;
+    std::vector<MeshItem> opaque_, blended_;
+    std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;
+    RenderStats stats_;
+    bool inFrame_ = false;
+};
+
+}  // namespace render
