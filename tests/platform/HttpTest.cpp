@@ -1,0 +1,378 @@
+#include "platform/net/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stb_image_write.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <thread>
+
+#include "platform/core/Log.h"
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Route {
+    Route(int status, std::string body, int delayMs = 0, std::string location = "")
+        : status(status), body(std::move(body)), delayMs(delayMs), location(std::move(location)) {}
+    int status;
+    std::string body;
+    int delayMs;
+    std::string location;  // a redirect target
+};
+
+// An HTTP/1.0 server on 127.0.0.1 with fixed answers, one thread per connection, stopped by its
+// destructor. Each wait is bounded, so a broken client cannot hang the test.
+class TinyHttpServer {
+  public:
+    explicit TinyHttpServer(std::map<std::string, Route> routes) : routes_(std::move(routes)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener_, 64) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+    ~TinyHttpServer() {
+        stop_ = true;
+        acceptor_.join();
+        for (auto& t : handlers_) t.join();
+        ::close(listener_);
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int requests() const { return requests_; }
+
+  private:
+    void acceptLoop() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd >= 0) handlers_.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+
+    void serve(int fd) {
+        std::string request;
+        char buf[4096];
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 &&
+               Clock::now() < deadline && !stop_) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        ++requests_;
+        auto sp1 = request.find(' ');
+        auto sp2 = request.find(' ', sp1 + 1);
+        std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+        auto it = routes_.find(path);
+        Route route = it != routes_.end() ? it->second : Route{404, "no such page"};
+        for (int waited = 0; waited < route.delayMs && !stop_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string answer = "HTTP/1.0 " + std::to_string(route.status) +
+                             " X\r\nContent-Length: " + std::to_string(route.body.size()) + "\r\n";
+        if (!route.location.empty()) answer += "Location: " + route.location + "\r\n";
+        answer += "Connection: close\r\n\r\n" + route.body;
+        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    }
+
+    std::map<std::string, Route> routes_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread acceptor_;
+    std::list<std::thread> handlers_;
+};
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::string*>(context);
+    out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// A 3 x 2 PNG: top row red, green, blue; bottom row half-transparent white, black, grey.
+std::string testPng() {
+    const unsigned char px[] = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                                255, 255, 255, 128, 0, 0,   0, 255, 100, 100, 100, 255};
+    std::string out;
+    stbi_write_png_to_func(appendBytes, &out, 3, 2, 4, px, 3 * 4);
+    return out;
+}
+
+std::string greyPng() {
+    const unsigned char px[] = {7, 200};
+    std::string out;
+    stbi_write_png_to_func(appendBytes, &out, 2, 1, 1, px, 2);
+    return out;
+}
+
+// A valid 1 x 1 PNG whose header claims 16000 x 16000 pixels (which stb_image alone would accept).
+std::string hugeClaimPng() {
+    const unsigned char px[] = {1, 2, 3, 4};
+    std::string out;
+    stbi_write_png_to_func(appendBytes, &out, 1, 1, 4, px, 4);
+    const unsigned char big[] = {0, 0, 0x3E, 0x80};  // 16000, big-endian
+    std::memcpy(out.data() + 16, big, 4);
+    std::memcpy(out.data() + 20, big, 4);
+    return out;
+}
+
+int freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
+
+// Polls like a frame loop until `request` is done or the time runs out.
+bool pollUntilDone(Http& http, const HttpRequest& request, double seconds = 10) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!request.done() && Clock::now() < deadline) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return request.done();
+}
+
+class HttpTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Log::clear(); }
+
+    TinyHttpServer server{{
+        {"/list.txt", {200, "pic.png;com.example.other\r\nb.png,com.example.b\r\n"}},
+        {"/empty", {200, ""}},
+        {"/missing", {404, "not here"}},
+        {"/boom", {500, "oops"}},
+        {"/pic.png", {200, testPng()}},
+        {"/grey.png", {200, greyPng()}},
+        {"/not-a-picture.png", {200, "<html>surprise</html>"}},
+        {"/truncated.png", {200, testPng().substr(0, 40)}},
+        {"/huge.png", {200, hugeClaimPng()}},
+        {"/slow", {200, "late", 3000}},
+        {"/medium", {200, "medium", 600}},
+        {"/big", {200, std::string(5000, 'b')}},
+        {"/moved", {302, "", 0, "/list.txt"}},
+        {"/to-file", {302, "", 0, "file:///etc/hostname"}},
+    }};
+};
+
+}  // namespace
+
+TEST_F(HttpTest, TextArrivesOnlyThroughPollOnTheCallingThread) {
+    Http http;
+    std::thread::id callbackThread;
+    int calls = 0;
+    HttpResult seen;
+    auto request = http.getText(server.url("/list.txt"), [&](const HttpResult& r) {
+        callbackThread = std::this_thread::get_id();
+        seen = r;
+        ++calls;
+    });
+    EXPECT_EQ(http.pending(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // long enough to finish
+    EXPECT_FALSE(request->done()) << "nothing is delivered before poll()";
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(pollUntilDone(http, *request));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+    EXPECT_TRUE(seen.ok);
+    EXPECT_EQ(seen.status, 200);
+    EXPECT_EQ(seen.text, "pic.png;com.example.other\r\nb.png,com.example.b\r\n");
+    EXPECT_EQ(request->result().text, seen.text);
+    EXPECT_EQ(http.pending(), 0);
+    http.poll();
+    EXPECT_EQ(calls, 1) << "delivered once";
+}
+
+TEST_F(HttpTest, OutcomesOfTextRequests) {
+    struct Case {
+        std::string url;
+        bool ok;
+        long status;
+        std::string text;
+        std::string errorFragment;
+    };
+    const Case cases[] = {
+        {server.url("/empty"), true, 200, "", ""},
+        {server.url("/missing"), false, 404, "", "404"},
+        {server.url("/boom"), false, 500, "", "500"},
+        {server.url("/moved"), true, 200, "pic.png;com.example.other\r\nb.png,com.example.b\r\n", ""},
+        {server.url("/to-file"), false, 302, "", ""},
+        {"http://127.0.0.1:" + std::to_string(freePort()) + "/x", false, 0, "", ""},
+        {"HTTP://127.0.0.1:" + server.url("/empty").substr(17), true, 200, "", ""},
+    };
+    Http http;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto request = http.getText(c.url);
+        ASSERT_TRUE(pollUntilDone(http, *request));
+        const auto& r = request->result();
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.url, c.url);
+        if (!c.ok) {
+            EXPECT_FALSE(r.error.empty());
+            EXPECT_NE(r.error.find(c.errorFragment), std::string::npos) << r.error;
+            EXPECT_TRUE(Log::contains("HTTP GET " + c.url + " failed", LogLevel::Warning));
+        }
+    }
+}
+
+TEST_F(HttpTest, OnlyHttpAndHttpsAddressesAreFetched) {
+    const std::string refused[] = {
+        "",        "file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "127.0.0.1/list.txt",
+        "http://", "javascript:alert(1)"};
+    Http http;
+    for (const auto& url : refused) {
+        SCOPED_TRACE(url);
+        int calls = 0;
+        auto request = http.getText(url, [&](const HttpResult&) { ++calls; });
+        EXPECT_FALSE(request->done()) << "refusals are delivered by poll() too";
+        EXPECT_EQ(http.poll(), 1);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(request->result().ok);
+        EXPECT_NE(request->result().error.find("http"), std::string::npos);
+    }
+    EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(HttpTest, PicturesDecodeToRgba) {
+    Http http;
+    auto colour = http.getPicture(server.url("/pic.png"));
+    auto grey = http.getPicture(server.url("/grey.png"));
+    ASSERT_TRUE(pollUntilDone(http, *colour));
+    ASSERT_TRUE(pollUntilDone(http, *grey));
+
+    const auto& c = colour->result();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.image.width, 3);
+    EXPECT_EQ(c.image.height, 2);
+    EXPECT_EQ(c.image.pixels.size(), 3u * 2u * 4u);
+    EXPECT_EQ(c.image.at(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(c.image.at(1, 0), 0x00FF00FFu);
+    EXPECT_EQ(c.image.at(2, 0), 0x0000FFFFu);
+    EXPECT_EQ(c.image.at(0, 1), 0xFFFFFF80u);
+    EXPECT_EQ(c.image.at(2, 1), 0x646464FFu);
+    EXPECT_TRUE(c.text.empty());
+
+    const auto& g = grey->result();
+    ASSERT_TRUE(g.ok) << g.error;
+    EXPECT_EQ(g.image.at(0, 0), 0x070707FFu);
+    EXPECT_EQ(g.image.at(1, 0), 0xC8C8C8FFu);
+}
+
+TEST_F(HttpTest, BadPicturesAreErrorResults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/not-a-picture.png", "decode"},
+        {"/truncated.png", "decode"},
+        {"/huge.png", "too large"},
+        {"/empty", "decode"},
+        {"/missing", "404"},
+    };
+    Http http;
+    for (const auto& [path, fragment] : cases) {
+        SCOPED_TRACE(path);
+        auto request = http.getPicture(server.url(path));
+        ASSERT_TRUE(pollUntilDone(http, *request));
+        const auto& r = request->result();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.image.empty());
+        EXPECT_NE(r.error.find(fragment), std::string::npos) << r.error;
+    }
+}
+
+TEST_F(HttpTest, SlowServerTimesOut) {
+    Http::Options options;
+    options.timeoutSeconds = 0.3;
+    Http http(options);
+    auto began = Clock::now();
+    auto request = http.getText(server.url("/slow"));
+    ASSERT_TRUE(pollUntilDone(http, *request));
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(request->result().ok);
+    EXPECT_NE(request->result().error.find("timed out"), std::string::npos) << request->result().error;
+}
+
+TEST_F(HttpTest, AnswerOverTheSizeLimitIsRefused) {
+    Http::Options options;
+    options.maxBodyBytes = 1000;
+    Http http(options);
+    auto request = http.getText(server.url("/big"));
+    ASSERT_TRUE(pollUntilDone(http, *request));
+    EXPECT_FALSE(request->result().ok);
+    EXPECT_TRUE(request->result().text.empty());
+    EXPECT_NE(request->result().error.find("larger"), std::string::npos) << request->result().error;
+}
+
+TEST_F(HttpTest, ASlowRequestDoesNotHoldUpOthers) {
+    Http http;
+    std::vector<std::string> order;
+    auto slow = http.getText(server.url("/medium"), [&](const HttpResult& r) { order.push_back(r.text); });
+    std::vector<std::shared_ptr<const HttpRequest>> fast;
+    for (int i = 0; i < 10; ++i)
+        fast.push_back(
+            http.getText(server.url("/empty"), [&](const HttpResult&) { order.push_back("fast"); }));
+    ASSERT_TRUE(pollUntilDone(http, *slow));
+    ASSERT_EQ(order.size(), 11u);
+    EXPECT_EQ(order.back(), "medium");
+    for (const auto& f : fast) EXPECT_TRUE(f->done());
+}
+
+TEST_F(HttpTest, CallbackMayStartTheNextRequest) {
+    Http http;
+    std::shared_ptr<const HttpRequest> second;
+    auto first = http.getText(server.url("/list.txt"), [&](const HttpResult& r) {
+        ASSERT_TRUE(r.ok);
+        second = http.getPicture(server.url("/pic.png"));
+    });
+    ASSERT_TRUE(pollUntilDone(http, *first));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(pollUntilDone(http, *second));
+    EXPECT_TRUE(second->result().ok);
+}
+
+TEST_F(HttpTest, DestroyingWithRequestsInFlightIsPromptAndSilent) {
+    int calls = 0;
+    auto began = Clock::now();
+    std::shared_ptr<const HttpRequest> request;
+    {
+        Http http;
+        request = http.getText(server.url("/slow"), [&](const HttpResult&) { ++calls; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1500));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(request->done());
+}
