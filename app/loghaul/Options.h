@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The game's command line.
+struct Options {
+    bool headless = false;
+    std::string screenshot;  // write a PNG of a frame and exit
+    std::string dataDir;     // overrides the data folder
+    std::optional<unsigned> seed;
+    std::string scenario;  // run a scenario file headless
+    bool autopilot = false;
+    std::optional<int> level;  // autopilot: career level (1-based)
+    bool freeride = false;
+    bool legacy = false;
+    std::optional<int> frames;  // headless: stop after this many frames
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a message fit for the user on a bad command line.
+Options parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace app
