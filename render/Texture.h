@@ -1,0 +1,30 @@
+#pragma once
+
+#include "render/Bitmap.h"
+
+namespace render {
+
+// A 2D texture: RGBA8 from a bitmap, or one alpha channel (font atlases).
+class Texture {
+  public:
+    enum class Format { Rgba, Alpha };
+    explicit Texture(const Bitmap& rgba, bool smooth = true);
+    Texture(int width, int height, const uint8_t* alpha);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    void update(const Bitmap& rgba);
+    void bind(int unit = 0) const;
+    unsigned id() const { return id_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Format format() const { return format_; }
+
+  private:
+    unsigned id_ = 0;
+    int width_ = 0, height_ = 0;
+    Format format_ = Format::Rgba;
+};
+
+}  // namespace render
