@@ -1,0 +1,585 @@
+#include "data/nrbf/Reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <unordered_map>
+
+#include "data/nrbf/Utf8.h"
+
+namespace loghaul::nrbf {
+namespace {
+
+template <class T>
+T loadLittle(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(T) == 2) v = static_cast<T>(__builtin_bswap16(static_cast<std::uint16_t>(v)));
+        if constexpr (sizeof(T) == 4) v = static_cast<T>(__builtin_bswap32(static_cast<std::uint32_t>(v)));
+        if constexpr (sizeof(T) == 8) v = static_cast<T>(__builtin_bswap64(static_cast<std::uint64_t>(v)));
+    }
+    return v;
+}
+
+std::string recordName(std::uint8_t code) {
+    return "record type " + std::to_string(code);
+}
+
+class StreamReader {
+  public:
+    StreamReader(std::span<const std::uint8_t> data, Graph& g, const ReadLimits& limits)
+        : data_(data), g_(g), limits_(limits) {
+        // A writer can use any id; those beyond this bound go to a hash map instead of the tables.
+        idBound_ = data.size() / 4 + 64;
+        valueBudget_ = 8 * data.size() + (1u << 20);
+    }
+
+    std::size_t run() {
+        readHeader();
+        for (;;) {
+            const std::size_t at = pos_;
+            const std::uint8_t rt = u8();
+            switch (static_cast<RecordType>(rt)) {
+                case RecordType::MessageEnd:
+                    resolve();
+                    return pos_;
+                case RecordType::BinaryLibrary:
+                    readLibrary();
+                    break;
+                case RecordType::ClassWithId:
+                case RecordType::SystemClassWithMembers:
+                case RecordType::ClassWithMembers:
+                case RecordType::SystemClassWithMembersAndTypes:
+                case RecordType::ClassWithMembersAndTypes:
+                case RecordType::BinaryObjectString:
+                case RecordType::BinaryArray:
+                case RecordType::ArraySinglePrimitive:
+                case RecordType::ArraySingleObject:
+                case RecordType::ArraySingleString:
+                    readObject(rt, at, 0, false);
+                    break;
+                case RecordType::ObjectNull:
+                    break;  // a null root is recorded this way by some writers
+                case RecordType::MethodCall:
+                case RecordType::MethodReturn:
+                    fail(at, "remoting method records are not supported");
+                default:
+                    fail(at, recordName(rt) + " is not valid between objects");
+            }
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(std::size_t at, const std::string& what) const { throw FormatError(at, what); }
+
+    void need(std::size_t n, const char* what) const {
+        if (data_.size() - pos_ < n)
+            fail(pos_, std::string("truncated stream: ") + what + " needs " + std::to_string(n) + " bytes, " +
+                           std::to_string(data_.size() - pos_) + " remain");
+    }
+    std::uint8_t u8() {
+        need(1, "a record");
+        return data_[pos_++];
+    }
+    std::int32_t i32(const char* what = "an Int32") {
+        need(4, what);
+        const auto v = loadLittle<std::int32_t>(data_.data() + pos_);
+        pos_ += 4;
+        return v;
+    }
+    // A count or length: not negative and small enough that `unit` bytes per item still fit.
+    std::uint32_t count(const char* what, std::size_t unit) {
+        const std::size_t at = pos_;
+        const std::int32_t n = i32(what);
+        if (n < 0) fail(at, std::string(what) + " is negative (" + std::to_string(n) + ")");
+        if (unit > 0 && static_cast<std::uint64_t>(n) * unit > data_.size() - pos_)
+            fail(at, std::string(what) + " of " + std::to_string(n) + " runs past the end of the stream");
+        return static_cast<std::uint32_t>(n);
+    }
+    std::string_view lps(const char* what) {
+        const std::size_t at = pos_;
+        std::uint32_t len = 0;
+        for (int i = 0;; ++i) {
+            need(1, what);
+            const std::uint8_t b = data_[pos_++];
+            if (i == 4) {
+                if (b > 0x07) fail(at, std::string("length of ") + what + " exceeds 2^31-1");
+                len |= static_cast<std::uint32_t>(b) << 28;
+                break;
+            }
+            len |= static_cast<std::uint32_t>(b & 0x7f) << (7 * i);
+            if (!(b & 0x80)) break;
+        }
+        if (len > data_.size() - pos_)
+            fail(at,
+                 std::string(what) + " of " + std::to_string(len) + " bytes runs past the end of the stream");
+        std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), len);
+        const std::size_t bad = firstInvalidUtf8(s);
+        if (bad != std::string_view::npos) fail(pos_ + bad, std::string(what) + " is not valid UTF-8");
+        pos_ += len;
+        return s;
+    }
+
+    void readHeader() {
+        if (data_.empty()) fail(0, "empty stream");
+        if (data_[0] != 0)
+            fail(0, "not an MS-NRBF stream: " + recordName(data_[0]) + " where the header belongs");
+        pos_ = 1;
+        rootId_ = i32("the root id");
+        i32("the header id");
+        const std::size_t at = pos_;
+        const std::int32_t major = i32("the major version");
+        const std::int32_t minor = i32("the minor version");
+        if (major != 1 || minor != 0)
+            fail(at, "unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+    }
+
+    void readLibrary() {
+        const std::size_t at = pos_;
+        const std::int32_t id = i32("a library id");
+        const std::string_view name = lps("a library name");
+        if (!libraries_.emplace(id, static_cast<int>(g_.libraries.size())).second)
+            fail(at, "library id " + std::to_string(id) + " is declared twice");
+        g_.libraries.emplace_back(name);
+    }
+
+    int library(std::size_t at, std::int32_t id) const {
+        auto it = libraries_.find(id);
+        if (it == libraries_.end()) fail(at, "library id " + std::to_string(id) + " is not declared");
+        return it->second;
+    }
+
+    // Object ids: dense tables for the ids writers normally use, a map for the rest.
+    NodeId* idSlot(std::int32_t id, bool create) {
+        const std::int64_t mag = id < 0 ? -static_cast<std::int64_t>(id) : id;
+        if (mag < static_cast<std::int64_t>(idBound_)) {
+            auto& table = id < 0 ? negIds_ : posIds_;
+            const auto i = static_cast<std::size_t>(mag);
+            if (i >= table.size()) {
+                if (!create) return nullptr;
+                table.resize(std::max(i + 1, table.size() * 2), kNoNode);
+            }
+            return &table[i];
+        }
+        if (!create) {
+            auto it = farIds_.find(id);
+            return it == farIds_.end() ? nullptr : &it->second;
+        }
+        return &farIds_.emplace(id, kNoNode).first->second;
+    }
+    NodeId lookup(std::int32_t id) {
+        NodeId* s = idSlot(id, false);
+        return s ? *s : kNoNode;
+    }
+    void define(std::size_t at, std::int32_t id, NodeId node) {
+        if (id == 0) fail(at, "object id 0 is reserved");
+        NodeId* s = idSlot(id, true);
+        if (*s != kNoNode) fail(at, "object id " + std::to_string(id) + " is defined twice");
+        *s = node;
+        if (nodeOffset_.size() <= node) nodeOffset_.resize(node + 1);
+        nodeOffset_[node] = static_cast<std::uint32_t>(at);
+        nodeId_.resize(g_.nodes.size());
+        nodeId_[node] = id;
+    }
+
+    void spend(std::size_t at, std::uint64_t n, const char* what) {
+        if (n > valueBudget_) fail(at, std::string(what) + " exceeds what a stream of this size can hold");
+        valueBudget_ -= n;
+    }
+
+    MemberType readAdditional(std::size_t at, BinaryType bt) {
+        switch (bt) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: {
+                const std::size_t pat = pos_;
+                const std::uint8_t p = u8();
+                if (!isPrimitiveType(p)) fail(pat, "invalid primitive type " + std::to_string(p));
+                return {bt, static_cast<PrimitiveType>(p), {}, -1};
+            }
+            case BinaryType::SystemClass:
+                return {bt, PrimitiveType::None, std::string(lps("a class name")), -1};
+            case BinaryType::Class: {
+                std::string name(lps("a class name"));
+                const std::size_t lat = pos_;
+                return {bt, PrimitiveType::None, std::move(name), library(lat, i32("a library id"))};
+            }
+            case BinaryType::String:
+            case BinaryType::Object:
+            case BinaryType::ObjectArray:
+            case BinaryType::StringArray:
+                return {bt, PrimitiveType::None, {}, -1};
+        }
+        fail(at, "invalid binary type " + std::to_string(static_cast<int>(bt)));
+    }
+
+    void checkNames(std::size_t at, const std::vector<std::string>& names) const {
+        std::vector<std::string_view> sorted(names.begin(), names.end());
+        std::sort(sorted.begin(), sorted.end());
+        auto dup = std::adjacent_find(sorted.begin(), sorted.end());
+        if (dup != sorted.end()) fail(at, "member name '" + std::string(*dup) + "' appears twice");
+    }
+
+    // Class info and, when `typed`, member type info; returns the new layout's index.
+    std::uint32_t readLayout(std::size_t at, bool system, bool typed, std::int32_t& id) {
+        id = i32("an object id");
+        ClassLayout layout;
+        layout.name = lps("a class name");
+        const std::uint32_t n = count("the member count", 1);
+        layout.memberNames.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) layout.memberNames.emplace_back(lps("a member name"));
+        if (n > 1) checkNames(at, layout.memberNames);
+        if (typed) {
+            need(n, "the member types");
+            const std::size_t tat = pos_;
+            const std::uint8_t* codes = data_.data() + pos_;
+            pos_ += n;
+            layout.memberTypes.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (codes[i] > 7) fail(tat + i, "invalid binary type " + std::to_string(codes[i]));
+                layout.memberTypes.push_back(readAdditional(tat + i, static_cast<BinaryType>(codes[i])));
+            }
+        }
+        if (!system) {
+            const std::size_t lat = pos_;
+            layout.library = library(lat, i32("a library id"));
+        }
+        return g_.addClass(std::move(layout));
+    }
+
+    Value readPrimitive(PrimitiveType t) {
+        const int size = primitiveSize(t);
+        if (size > 0) {
+            need(static_cast<std::size_t>(size), "a primitive value");
+            std::uint64_t bits = 0;
+            const std::uint8_t* p = data_.data() + pos_;
+            switch (size) {
+                case 1:
+                    bits = p[0];
+                    break;
+                case 2:
+                    bits = loadLittle<std::uint16_t>(p);
+                    break;
+                case 4:
+                    bits = loadLittle<std::uint32_t>(p);
+                    break;
+                default:
+                    bits = loadLittle<std::uint64_t>(p);
+                    break;
+            }
+            pos_ += static_cast<std::size_t>(size);
+            if (t == PrimitiveType::Boolean) bits = bits != 0;
+            return Value::primitive(t, bits);
+        }
+        if (t == PrimitiveType::Char) {
+            const std::size_t at = pos_;
+            need(1, "a Char");
+            const int len = utf8SequenceLength(data_[pos_]);
+            if (len == 0) fail(at, "a Char is not valid UTF-8");
+            need(static_cast<std::size_t>(len), "a Char");
+            std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_),
+                               static_cast<std::size_t>(len));
+            if (firstInvalidUtf8(s) != std::string_view::npos) fail(at, "a Char is not valid UTF-8");
+            pos_ += static_cast<std::size_t>(len);
+            return Value::primitive(t, decodeUtf8(s));
+        }
+        if (t == PrimitiveType::Decimal) {
+            Value v = Value::primitive(t, 0);
+            v.node = g_.addString(lps("a Decimal"));
+            return v;
+        }
+        fail(pos_, "primitive type " + std::to_string(static_cast<int>(t)) + " has no value form");
+    }
+
+    // One value record into values[slot]. In arrays, `nullRun` receives the length of a null run.
+    void readValue(std::uint32_t slot, int depth, std::uint32_t* nullRun) {
+        for (;;) {
+            const std::size_t at = pos_;
+            const std::uint8_t rt = u8();
+            switch (static_cast<RecordType>(rt)) {
+                case RecordType::BinaryLibrary:
+                    readLibrary();
+                    continue;
+                case RecordType::ObjectNull:
+                    g_.values[slot] = Value::null();
+                    return;
+                case RecordType::ObjectNullMultiple256:
+                case RecordType::ObjectNullMultiple: {
+                    if (!nullRun) fail(at, "a run of nulls outside an array");
+                    const std::uint32_t n = rt == 13 ? u8() : count("a null run", 0);
+                    if (n == 0) fail(at, "a run of zero nulls");
+                    *nullRun = n;
+                    g_.values[slot] = Value::null();
+                    return;
+                }
+                case RecordType::MemberReference: {
+                    const std::int32_t id = i32("a reference");
+                    g_.values[slot] = Value::ref(kNoNode);
+                    pending_.push_back({slot, id, static_cast<std::uint32_t>(at)});
+                    return;
+                }
+                case RecordType::MemberPrimitiveTyped: {
+                    const std::size_t pat = pos_;
+                    const std::uint8_t p = u8();
+                    if (!isPrimitiveType(p)) fail(pat, "invalid primitive type " + std::to_string(p));
+                    const Value v = readPrimitive(static_cast<PrimitiveType>(p));
+                    g_.values[slot] = v;
+                    return;
+                }
+                case RecordType::ClassWithId:
+                case RecordType::SystemClassWithMembers:
+                case RecordType::ClassWithMembers:
+                case RecordType::SystemClassWithMembersAndTypes:
+                case RecordType::ClassWithMembersAndTypes:
+                case RecordType::BinaryObjectString:
+                case RecordType::BinaryArray:
+                case RecordType::ArraySinglePrimitive:
+                case RecordType::ArraySingleObject:
+                case RecordType::ArraySingleString: {
+                    const NodeId n = readObject(rt, at, depth + 1, true);
+                    g_.values[slot] = Value::ref(n);
+                    return;
+                }
+                default:
+                    fail(at, recordName(rt) + " is not valid as a value");
+            }
+        }
+    }
+
+    void readMembers(std::uint32_t classIndex, NodeId node, int depth) {
+        const std::uint32_t first = g_.nodes[node].first;
+        const std::uint32_t n = g_.nodes[node].count;
+        // The layout may move when nested records add classes: index it afresh for every member.
+        const bool typed = g_.classes[classIndex].typed();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (typed && g_.classes[classIndex].memberTypes[i].binary == BinaryType::Primitive) {
+                const Value v = readPrimitive(g_.classes[classIndex].memberTypes[i].primitive);
+                g_.values[first + i] = v;
+            } else {
+                readValue(first + i, depth, nullptr);
+            }
+        }
+    }
+
+    void readElements(NodeId node, int depth) {
+        const std::uint32_t first = g_.nodes[node].first;
+        const std::uint32_t n = g_.nodes[node].count;
+        for (std::uint32_t i = 0; i < n;) {
+            const std::size_t at = pos_;
+            std::uint32_t run = 0;
+            readValue(first + i, depth, &run);
+            if (run > 0) {
+                if (run > n - i) fail(at, "a run of " + std::to_string(run) + " nulls overflows the array");
+                i += run;  // the slots are null already
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    NodeId primitiveArray(std::size_t at, std::int32_t id, PrimitiveType p, std::uint32_t length) {
+        const int size = primitiveSize(p);
+        if (size == 0) fail(at, "arrays of " + std::string(primitiveName(p)) + " are not supported");
+        const std::uint64_t total = static_cast<std::uint64_t>(length) * static_cast<std::uint64_t>(size);
+        if (total > data_.size() - pos_)
+            fail(at, "array of " + std::to_string(length) + " elements runs past the end");
+        const NodeId node = g_.addPrimitiveArray(p, {data_.data() + pos_, static_cast<std::size_t>(total)});
+        if (p == PrimitiveType::Boolean)
+            for (std::size_t i = 0; i < total; ++i)
+                g_.bytes[g_.nodes[node].first + i] = g_.bytes[g_.nodes[node].first + i] != 0;
+        pos_ += static_cast<std::size_t>(total);
+        define(at, id, node);
+        return node;
+    }
+
+    NodeId valueArray(std::size_t at, std::int32_t id, std::uint32_t elementType, std::uint32_t length,
+                      int depth) {
+        spend(at, length, "an array's length");
+        const NodeId node = g_.addArray(elementType, length);
+        define(at, id, node);
+        readElements(node, depth);
+        return node;
+    }
+
+    std::uint32_t fixedElementType(BinaryType bt) {
+        std::uint32_t& cached = bt == BinaryType::String ? stringElements_ : objectElements_;
+        if (cached == kNoNode) {
+            g_.elementTypes.push_back({bt, PrimitiveType::None, {}, -1});
+            cached = static_cast<std::uint32_t>(g_.elementTypes.size() - 1);
+        }
+        return cached;
+    }
+
+    NodeId readObject(std::uint8_t rt, std::size_t at, int depth, bool inlineValue) {
+        if (depth > limits_.maxInlineDepth)
+            fail(at, "records nested deeper than " + std::to_string(limits_.maxInlineDepth) + " levels");
+        switch (static_cast<RecordType>(rt)) {
+            case RecordType::ClassWithId:
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes: {
+                std::int32_t id = 0;
+                std::uint32_t cls = 0;
+                if (rt == 1) {
+                    id = i32("an object id");
+                    const std::size_t mat = pos_;
+                    const std::int32_t meta = i32("a metadata id");
+                    const NodeId m = lookup(meta);
+                    if (m == kNoNode || g_.nodes[m].kind != NodeKind::Object)
+                        fail(mat, "metadata id " + std::to_string(meta) + " names no earlier class record");
+                    cls = g_.nodes[m].type;
+                } else {
+                    const bool system = rt == 2 || rt == 4;
+                    const bool typed = rt == 4 || rt == 5;
+                    cls = readLayout(at, system, typed, id);
+                }
+                if (inlineValue) g_.classes[cls].valueType = true;
+                spend(at, g_.classes[cls].memberNames.size(), "a class's members");
+                const NodeId node = g_.addObject(cls);
+                define(at, id, node);
+                readMembers(cls, node, depth);
+                return node;
+            }
+            case RecordType::BinaryObjectString: {
+                const std::int32_t id = i32("an object id");
+                const NodeId node = g_.addString(lps("a string"));
+                define(at, id, node);
+                return node;
+            }
+            case RecordType::ArraySinglePrimitive: {
+                const std::int32_t id = i32("an object id");
+                const std::uint32_t length = count("an array length", 0);
+                const std::size_t pat = pos_;
+                const std::uint8_t p = u8();
+                if (!isPrimitiveType(p)) fail(pat, "invalid primitive type " + std::to_string(p));
+                return primitiveArray(at, id, static_cast<PrimitiveType>(p), length);
+            }
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString: {
+                const std::int32_t id = i32("an object id");
+                const std::uint32_t length = count("an array length", 0);
+                const auto et = fixedElementType(rt == 16 ? BinaryType::Object : BinaryType::String);
+                return valueArray(at, id, et, length, depth);
+            }
+            case RecordType::BinaryArray: {
+                const std::int32_t id = i32("an object id");
+                const std::size_t sat = pos_;
+                const std::uint8_t shape = u8();
+                if (shape > 5) fail(sat, "invalid array shape " + std::to_string(shape));
+                const std::size_t rat = pos_;
+                const std::int32_t rank = i32("an array rank");
+                if (rank != 1) fail(rat, "arrays of rank " + std::to_string(rank) + " are not supported");
+                const std::uint32_t length = count("an array length", 0);
+                const auto s = static_cast<BinaryArrayType>(shape);
+                if (s == BinaryArrayType::SingleOffset || s == BinaryArrayType::JaggedOffset ||
+                    s == BinaryArrayType::RectangularOffset) {
+                    const std::size_t bat = pos_;
+                    if (i32("a lower bound") != 0)
+                        fail(bat, "arrays with a lower bound other than 0 are not supported");
+                }
+                const std::size_t tat = pos_;
+                const std::uint8_t code = u8();
+                if (code > 7) fail(tat, "invalid binary type " + std::to_string(code));
+                MemberType et = readAdditional(tat, static_cast<BinaryType>(code));
+                if (et.binary == BinaryType::Primitive) return primitiveArray(at, id, et.primitive, length);
+                g_.elementTypes.push_back(std::move(et));
+                const auto eti = static_cast<std::uint32_t>(g_.elementTypes.size() - 1);
+                return valueArray(at, id, eti, length, depth);
+            }
+            default:
+                fail(at, recordName(rt) + " is not an object record");
+        }
+    }
+
+    void resolve() {
+        for (const Pending& p : pending_) {
+            const NodeId n = lookup(p.id);
+            if (n == kNoNode)
+                fail(p.offset,
+                     "reference to object id " + std::to_string(p.id) + ", which no record defines");
+            g_.values[p.slot].node = n;
+        }
+        if (rootId_ == 0) {
+            g_.root = kNoNode;
+            return;
+        }
+        g_.root = lookup(rootId_);
+        if (g_.root == kNoNode) fail(1, "the root id " + std::to_string(rootId_) + " names no record");
+        checkAcyclic();
+    }
+
+    // Depth-first walk from the root with an explicit stack: refuses cycles and very deep chains.
+    void checkAcyclic() {
+        std::vector<std::uint8_t> state(g_.nodes.size(), 0);  // 0 new, 1 on the path, 2 done
+        struct Frame {
+            NodeId node;
+            std::uint32_t next;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({g_.root, 0});
+        state[g_.root] = 1;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const Node& n = g_.nodes[f.node];
+            const bool hasItems = n.kind == NodeKind::Object || n.kind == NodeKind::Array;
+            if (!hasItems || f.next >= n.count) {
+                state[f.node] = 2;
+                stack.pop_back();
+                continue;
+            }
+            const Value& v = g_.values[n.first + f.next++];
+            if (!v.isNode()) continue;
+            if (state[v.node] == 1)
+                fail(offsetOf(f.node), "object id " + std::to_string(idOf(f.node)) +
+                                           " refers back to object id " + std::to_string(idOf(v.node)) +
+                                           ", forming a cycle");
+            if (state[v.node] == 2) continue;
+            if (static_cast<int>(stack.size()) >= limits_.maxGraphDepth)
+                fail(offsetOf(v.node),
+                     "objects nested deeper than " + std::to_string(limits_.maxGraphDepth) + " levels");
+            state[v.node] = 1;
+            stack.push_back({v.node, 0});
+        }
+    }
+
+    std::size_t offsetOf(NodeId n) const { return n < nodeOffset_.size() ? nodeOffset_[n] : 0; }
+    std::int32_t idOf(NodeId n) const { return n < nodeId_.size() ? nodeId_[n] : 0; }
+
+    struct Pending {
+        std::uint32_t slot;
+        std::int32_t id;
+        std::uint32_t offset;
+    };
+
+    std::span<const std::uint8_t> data_;
+    Graph& g_;
+    ReadLimits limits_;
+    std::size_t pos_ = 0;
+    std::int32_t rootId_ = 0;
+    std::size_t idBound_ = 0;
+    std::uint64_t valueBudget_ = 0;
+    std::vector<NodeId> posIds_, negIds_;
+    std::unordered_map<std::int32_t, NodeId> farIds_;
+    std::unordered_map<std::int32_t, int> libraries_;
+    std::vector<Pending> pending_;
+    std::vector<std::uint32_t> nodeOffset_;
+    std::vector<std::int32_t> nodeId_;
+    std::uint32_t objectElements_ = kNoNode, stringElements_ = kNoNode;
+};
+
+}  // namespace
+
+std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
+    out.clear();
+    StreamReader r(data, out, limits);
+    return r.run();
+}
+
+Graph readStream(std::span<const std::uint8_t> data) {
+    Graph g;
+    readStream(data, g);
+    return g;
+}
+
+}  // namespace loghaul::nrbf

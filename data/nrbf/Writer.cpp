@@ -1,0 +1,361 @@
+#include "data/nrbf/Writer.h"
+
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "data/nrbf/Utf8.h"
+
+namespace loghaul::nrbf {
+namespace {
+
+constexpr int kMaxInlineDepth = 64;
+
+class StreamWriter {
+  public:
+    StreamWriter(const Graph& g, std::vector<std::uint8_t>& out) : g_(g), out_(out) {
+        ids_.assign(g.nodes.size(), 0);
+        libIds_.assign(g.libraries.size(), 0);
+        classMeta_.assign(g.classes.size(), 0);
+        out_.reserve(out_.size() + 64 + g.text.size() + g.bytes.size() + 8 * g.values.size() +
+                     256 * g.classes.size());
+    }
+
+    void run() {
+        u8(0);
+        if (g_.root == kNoNode) {
+            i32(0);
+            i32(-1);
+            i32(1);
+            i32(0);
+            u8(11);
+            return;
+        }
+        check(g_.root);
+        ids_[g_.root] = next_++;
+        prev_ = {Key::Node, g_.root};
+        i32(ids_[g_.root]);
+        i32(-1);
+        i32(1);
+        i32(0);
+        queue_.push_back(g_.root);
+        for (std::size_t head = 0; head < queue_.size(); ++head) writeTop(queue_[head]);
+        u8(11);
+    }
+
+  private:
+    void check(NodeId n) const {
+        if (n >= g_.nodes.size())
+            throw std::invalid_argument("reference to node " + std::to_string(n) + ", which does not exist");
+    }
+    void u8(std::uint8_t v) { out_.push_back(v); }
+    template <class T>
+    void little(T v) {
+        std::uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+        out_.insert(out_.end(), b, b + sizeof(T));
+    }
+    void i32(std::int32_t v) { little(v); }
+    void lps(std::string_view s) {
+        std::uint32_t n = static_cast<std::uint32_t>(s.size());
+        if (s.size() > 0x7fffffffu) throw std::invalid_argument("string longer than 2^31-1 bytes");
+        do {
+            std::uint8_t b = n & 0x7f;
+            n >>= 7;
+            if (n) b |= 0x80;
+            out_.push_back(b);
+        } while (n);
+        out_.insert(out_.end(), s.begin(), s.end());
+    }
+
+    std::int32_t newId() {
+        if (next_ == 0x7fffffff) throw std::invalid_argument("too many objects for one stream");
+        return next_++;
+    }
+
+    void library(int lib) {
+        if (lib < 0) return;
+        if (static_cast<std::size_t>(lib) >= libIds_.size())
+            throw std::invalid_argument("class refers to library " + std::to_string(lib) +
+                                        ", which does not exist");
+        if (libIds_[lib] != 0) return;
+        libIds_[lib] = newId();
+        prev_ = {Key::Library, static_cast<std::uint32_t>(lib)};
+        u8(12);
+        i32(libIds_[lib]);
+        lps(g_.libraries[lib]);
+    }
+
+    void additional(const MemberType& t) {
+        switch (t.binary) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
+                u8(static_cast<std::uint8_t>(t.primitive));
+                break;
+            case BinaryType::SystemClass:
+                lps(t.className);
+                break;
+            case BinaryType::Class:
+                lps(t.className);
+                i32(libIds_.at(t.library));
+                break;
+            default:
+                break;
+        }
+    }
+
+    void rawPrimitive(const Value& v) {
+        switch (v.type) {
+            case PrimitiveType::Char: {
+                std::string s;
+                appendUtf8(s, static_cast<std::uint32_t>(v.bits));
+                out_.insert(out_.end(), s.begin(), s.end());
+                return;
+            }
+            case PrimitiveType::Decimal:
+                check(v.node);
+                lps(g_.string(v.node));
+                return;
+            default:
+                break;
+        }
+        switch (primitiveSize(v.type)) {
+            case 1:
+                u8(static_cast<std::uint8_t>(v.bits));
+                break;
+            case 2:
+                little(static_cast<std::uint16_t>(v.bits));
+                break;
+            case 4:
+                little(static_cast<std::uint32_t>(v.bits));
+                break;
+            case 8:
+                little(v.bits);
+                break;
+            default:
+                throw std::invalid_argument("a value of primitive type " +
+                                            std::string(primitiveName(v.type)));
+        }
+    }
+
+    void writeTop(NodeId n) {
+        const Node& node = g_.nodes[n];
+        switch (node.kind) {
+            case NodeKind::Object:
+                writeObject(n, ids_[n], 0);
+                break;
+            case NodeKind::Array:
+                writeArray(n, ids_[n]);
+                break;
+            case NodeKind::PrimitiveArray:
+                writePrimitiveArray(n, ids_[n]);
+                break;
+            case NodeKind::String:
+                u8(6);
+                i32(ids_[n]);
+                lps(g_.string(n));
+                break;
+        }
+    }
+
+    void writeObject(NodeId n, std::int32_t id, int depth) {
+        const Node& node = g_.nodes[n];
+        const ClassLayout& c = g_.classes.at(node.type);
+        const bool typed = c.typed();
+        library(c.library);
+        if (typed)
+            for (const MemberType& t : c.memberTypes)
+                if (t.binary == BinaryType::Class) library(t.library);
+        std::int32_t& meta = classMeta_[node.type];
+        if (meta != 0) {
+            u8(1);
+            i32(id);
+            i32(meta);
+        } else {
+            meta = id;
+            const bool system = c.library < 0;
+            u8(system ? (typed ? 4 : 2) : (typed ? 5 : 3));
+            i32(id);
+            lps(c.name);
+            i32(static_cast<std::int32_t>(c.memberNames.size()));
+            for (const std::string& m : c.memberNames) lps(m);
+            if (typed) {
+                for (const MemberType& t : c.memberTypes) u8(static_cast<std::uint8_t>(t.binary));
+                for (const MemberType& t : c.memberTypes) additional(t);
+            }
+            if (!system) i32(libIds_[c.library]);
+        }
+        for (std::uint32_t i = 0; i < node.count; ++i) {
+            const Value& v = g_.values[node.first + i];
+            if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
+                if (!v.is(c.memberTypes[i].primitive))
+                    throw std::invalid_argument(c.name + "." + c.memberNames[i] + " must hold a " +
+                                                std::string(primitiveName(c.memberTypes[i].primitive)));
+                rawPrimitive(v);
+            } else {
+                value(v, depth);
+            }
+        }
+    }
+
+    void value(const Value& v, int depth) {
+        switch (v.kind) {
+            case Value::Kind::Null:
+                u8(10);
+                return;
+            case Value::Kind::Primitive:
+                u8(8);
+                u8(static_cast<std::uint8_t>(v.type));
+                rawPrimitive(v);
+                return;
+            case Value::Kind::Node:
+                break;
+        }
+        check(v.node);
+        const Node& node = g_.nodes[v.node];
+        if (node.kind == NodeKind::String) {
+            const std::string_view s = g_.string(v.node);
+            auto [it, fresh] = strings_.try_emplace(s, 0);
+            if (!fresh) {
+                seen({Key::String, static_cast<std::uint32_t>(it->second)});
+                u8(9);
+                i32(it->second);
+                return;
+            }
+            it->second = newId();
+            prev_ = {Key::String, static_cast<std::uint32_t>(it->second)};
+            u8(6);
+            i32(it->second);
+            lps(s);
+            return;
+        }
+        if (node.kind == NodeKind::Object && g_.classes.at(node.type).valueType) {
+            if (depth >= kMaxInlineDepth)
+                throw std::invalid_argument("value types nested too deeply (a cycle?)");
+            writeObject(v.node, -newId(), depth + 1);
+            return;
+        }
+        std::int32_t& id = ids_[v.node];
+        if (id == 0) {
+            id = newId();
+            prev_ = {Key::Node, v.node};
+            queue_.push_back(v.node);
+        } else {
+            seen({Key::Node, v.node});
+        }
+        u8(9);
+        i32(id);
+    }
+
+    void flushNulls(std::uint32_t& run) {
+        if (run == 0) return;
+        if (run == 1) {
+            u8(10);
+        } else if (run < 256) {
+            u8(13);
+            u8(static_cast<std::uint8_t>(run));
+        } else {
+            u8(14);
+            i32(static_cast<std::int32_t>(run));
+        }
+        run = 0;
+    }
+
+    static bool isArrayType(const MemberType& t) {
+        return t.binary == BinaryType::ObjectArray || t.binary == BinaryType::StringArray ||
+               t.binary == BinaryType::PrimitiveArray ||
+               (t.className.size() > 2 && t.className.compare(t.className.size() - 2, 2, "[]") == 0);
+    }
+
+    void writeArray(NodeId n, std::int32_t id) {
+        const Node& node = g_.nodes[n];
+        const MemberType& et = g_.elementTypes.at(node.type);
+        if (et.binary == BinaryType::Object || et.binary == BinaryType::String) {
+            u8(et.binary == BinaryType::Object ? 16 : 17);
+            i32(id);
+            i32(static_cast<std::int32_t>(node.count));
+        } else {
+            if (et.binary == BinaryType::Class) library(et.library);
+            u8(7);
+            i32(id);
+            u8(isArrayType(et) ? 1 : 0);
+            i32(1);
+            i32(static_cast<std::int32_t>(node.count));
+            u8(static_cast<std::uint8_t>(et.binary));
+            additional(et);
+        }
+        std::uint32_t run = 0;
+        for (std::uint32_t i = 0; i < node.count; ++i) {
+            const Value& v = g_.values[node.first + i];
+            if (et.binary == BinaryType::Primitive) {
+                if (!v.is(et.primitive))
+                    throw std::invalid_argument("array element of the wrong primitive type");
+                rawPrimitive(v);
+                continue;
+            }
+            if (v.isNull()) {
+                ++run;
+                continue;
+            }
+            flushNulls(run);
+            value(v, 0);
+        }
+        flushNulls(run);
+    }
+
+    void writePrimitiveArray(NodeId n, std::int32_t id) {
+        const Node& node = g_.nodes[n];
+        const int size = primitiveSize(node.primitive);
+        if (size == 0 || node.count % static_cast<std::uint32_t>(size) != 0)
+            throw std::invalid_argument("primitive array of " + std::string(primitiveName(node.primitive)));
+        u8(15);
+        i32(id);
+        i32(static_cast<std::int32_t>(node.count / static_cast<std::uint32_t>(size)));
+        u8(static_cast<std::uint8_t>(node.primitive));
+        // The pool holds the elements little-endian already.
+        const std::uint8_t* p = g_.bytes.data() + node.first;
+        out_.insert(out_.end(), p, p + node.count);
+    }
+
+    // The reference writer's counter moves on every identity lookup of an object already met,
+    // except a repeat of the object looked up just before; ids stay equal only if we do the same.
+    enum class Key : std::uint8_t { None, Node, String, Library };
+    struct Seen {
+        Key kind = Key::None;
+        std::uint32_t index = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    void seen(Seen k) {
+        if (k == prev_) return;
+        newId();
+        prev_ = k;
+    }
+
+    const Graph& g_;
+    std::vector<std::uint8_t>& out_;
+    Seen prev_;
+    std::int32_t next_ = 1;
+    std::vector<std::int32_t> ids_;
+    std::vector<std::int32_t> libIds_;
+    std::vector<std::int32_t> classMeta_;
+    std::vector<NodeId> queue_;
+    std::unordered_map<std::string_view, std::int32_t> strings_;
+};
+
+}  // namespace
+
+void writeStream(const Graph& graph, std::vector<std::uint8_t>& out) {
+    StreamWriter w(graph, out);
+    w.run();
+}
+
+std::vector<std::uint8_t> writeStream(const Graph& graph) {
+    std::vector<std::uint8_t> out;
+    writeStream(graph, out);
+    return out;
+}
+
+}  // namespace loghaul::nrbf
