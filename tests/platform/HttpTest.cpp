@@ -16,7 +16,9 @@
 #include <list>
 #include <thread>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/net/HttpSystem.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
@@ -143,17 +145,27 @@ std::string hugeClaimPng() {
     return out;
 }
 
-int freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
+// A port that refuses connections: bound, never listening, held for the object's life (so no other
+// test running at the same time can take it).
+class RefusingPort {
+  public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 // Polls like a frame loop until `request` is done or the time runs out.
 bool pollUntilDone(Http& http, const HttpRequest& request, double seconds = 10) {
@@ -223,13 +235,14 @@ TEST_F(HttpTest, OutcomesOfTextRequests) {
         std::string text;
         std::string errorFragment;
     };
+    RefusingPort refusing;
     const Case cases[] = {
         {server.url("/empty"), true, 200, "", ""},
         {server.url("/missing"), false, 404, "", "404"},
         {server.url("/boom"), false, 500, "", "500"},
         {server.url("/moved"), true, 200, "pic.png;com.example.other\r\nb.png,com.example.b\r\n", ""},
         {server.url("/to-file"), false, 302, "", ""},
-        {"http://127.0.0.1:" + std::to_string(freePort()) + "/x", false, 0, "", ""},
+        {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/x", false, 0, "", ""},
         {"HTTP://127.0.0.1:" + server.url("/empty").substr(17), true, 200, "", ""},
     };
     Http http;
@@ -375,4 +388,24 @@ TEST_F(HttpTest, DestroyingWithRequestsInFlightIsPromptAndSilent) {
     EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1500));
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(request->done());
+}
+
+TEST_F(HttpTest, TheFrameLoopDeliversCompletions) {
+    Http http;
+    Engine engine;
+    HttpSystem system(http);
+    engine.addSystem(system);
+    int frameOfDelivery = -1;
+    int frame = 0;
+    auto request = http.getText(server.url("/list.txt"), [&](const HttpResult&) { frameOfDelivery = frame; });
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!request->done() && Clock::now() < deadline) {
+        ++frame;
+        engine.runFrame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(request->done());
+    EXPECT_EQ(frameOfDelivery, frame);
+    EXPECT_TRUE(request->result().ok);
+    engine.removeSystem(system);
 }
