@@ -4,28 +4,17 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/graphics/GraphicsTypes.h"
+
 namespace render {
 
-enum class BackgroundMode { SolidColour, Sky };
-enum class FogMode { None, Linear, Exponential, ExponentialSquared };
-enum class LightKind { Directional, Point, Spot };
-// How a mesh's vertex colours enter its colour: multiplied in (rgb and alpha), ignored, or as ground
-// ruts (the colour's alpha: 1 untouched, 0 fully pressed, darkens the tint; rgb ignored).
-enum class VertexColourUse { Multiply, Ignore, Ruts };
-
-struct SkyColours {
-    glm::vec3 zenith{0.30f, 0.50f, 0.85f};
-    glm::vec3 horizon{0.72f, 0.82f, 0.92f};
-    glm::vec3 ground{0.36f, 0.38f, 0.34f};
-};
-
-struct FogSettings {
-    FogMode mode = FogMode::None;
-    glm::vec3 colour{0.7f, 0.78f, 0.85f};
-    float start = 50.0f;    // linear
-    float end = 400.0f;     // linear
-    float density = 0.01f;  // exponential modes
-};
+// The scene's own vocabulary, so that the scene walk copies values straight across.
+using BackgroundMode = platform::CameraBackground;
+using FogMode = platform::FogMode;
+using LightKind = platform::LightType;
+using VertexColourUse = platform::VertexColourUse;
+using SkyColours = platform::SkyColours;
+using FogSettings = platform::FogSettings;
 
 // Everything about the viewpoint of one frame.
 struct ViewSetup {
@@ -66,6 +55,7 @@ struct Sprite {
 struct RenderStats {
     int drawCalls = 0;
     int meshes = 0;
+    int culled = 0;
     long long triangles = 0;
     int sprites = 0;
     int lineSegments = 0;

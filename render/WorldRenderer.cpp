@@ -69,6 +69,15 @@ WorldRenderer::LightSelection WorldRenderer::selectLights(const std::vector<Ligh
 void WorldRenderer::begin(const ViewSetup& view, const std::vector<LightData>& lights) {
     view_ = view;
     viewProj_ = view.projection * view.view;
+    // Planes of the view volume from the rows of the matrix, pointing inwards.
+    glm::mat4 t = glm::transpose(viewProj_);
+    frustum_[0] = t[3] + t[0];
+    frustum_[1] = t[3] - t[0];
+    frustum_[2] = t[3] + t[1];
+    frustum_[3] = t[3] - t[1];
+    frustum_[4] = t[3] + t[2];
+    frustum_[5] = t[3] - t[2];
+    for (auto& p : frustum_) p /= std::max(1e-9f, glm::length(glm::vec3(p)));
     lights_ = lights;
     opaque_.clear();
     blended_.clear();
@@ -81,7 +90,18 @@ void WorldRenderer::begin(const ViewSetup& view, const std::vector<LightData>& l
 
 void WorldRenderer::drawMesh(const platform::Mesh& mesh, const glm::mat4& model, const MeshStyle& style) {
     if (!inFrame_) return;
-    float distance = glm::length(glm::vec3(model[3]) - view_.eye);
+    platform::Bounds b = mesh.bounds();
+    glm::vec3 centre = glm::vec3(model * glm::vec4(b.center(), 1.0f));
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    float radius = glm::length(b.size()) * 0.5f * scale;
+    for (const auto& p : frustum_) {
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
+            ++stats_.culled;
+            return;
+        }
+    }
+    float distance = glm::length(centre - view_.eye);
     MeshItem item{&mesh, model, style, distance};
     if (style.tint.a < 0.999f)
         blended_.push_back(item);

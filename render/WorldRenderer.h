@@ -29,7 +29,7 @@ class WorldRenderer {
 
     // Draws into the bound framebuffer's current viewport.
     void begin(const ViewSetup& view, const std::vector<LightData>& lights);
-    // The mesh must stay alive until end().
+    // The mesh must stay alive until end(). Meshes wholly outside the view are dropped here.
     void drawMesh(const platform::Mesh& mesh, const glm::mat4& model, const MeshStyle& style = {});
     // A polyline as camera-facing ribbons, width going linearly from start to end.
     void drawLine(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
@@ -76,6 +76,7 @@ class WorldRenderer {
     unsigned unlitVao_ = 0, unlitVbo_ = 0;
     ViewSetup view_;
     glm::mat4 viewProj_{1};
+    glm::vec4 frustum_[6];
     std::vector<LightData> lights_;
     std::vector<MeshItem> opaque_, blended_;
     std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;

@@ -98,13 +98,17 @@ void Mesh::recalculateNormals() {
 }
 
 Bounds Mesh::bounds() const {
+    if (boundsVersion_ == version_) return bounds_;
     Bounds b;
+    boundsVersion_ = version_;
+    bounds_ = b;
     if (vertices_.empty()) return b;
     b.min = b.max = vertices_[0];
     for (const auto& v : vertices_) {
         b.min = glm::min(b.min, v);
         b.max = glm::max(b.max, v);
     }
+    bounds_ = b;
     return b;
 }
 

@@ -55,6 +55,7 @@ class Mesh {
 
     // Smooth normals from the triangles (area weighted).
     void recalculateNormals();
+    // Axis-aligned box around the vertices (worked out again only after a change).
     Bounds bounds() const;
 
     // Empty when the mesh can be drawn; otherwise why not (array sizes, indices out of range).
@@ -73,6 +74,8 @@ class Mesh {
     std::vector<uint32_t> triangles_;
     uint64_t id_;
     uint64_t version_ = 1;
+    mutable Bounds bounds_;
+    mutable uint64_t boundsVersion_ = 0;
 };
 
 }  // namespace platform

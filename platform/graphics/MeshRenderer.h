@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include <glm/vec4.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/graphics/GraphicsTypes.h"
+#include "platform/graphics/Mesh.h"
+
+namespace platform {
+
+// Draws a mesh at its object's transform. The mesh may be shared with other renderers and with a
+// mesh collider; changing it (mud) shows on the next frame.
+class MeshRenderer : public Component {
+  public:
+    MeshRenderer() = default;
+    explicit MeshRenderer(std::shared_ptr<Mesh> m, const glm::vec4& tintColour = glm::vec4(1))
+        : mesh(std::move(m)), tint(tintColour) {}
+
+    std::shared_ptr<Mesh> mesh;
+    glm::vec4 tint{1};  // alpha below 1 draws it blended
+    bool visible = true;
+    bool lit = true;
+    VertexColourUse vertexColours = VertexColourUse::Multiply;
+    float rutDarkening = 0.55f;  // Ruts: how dark a fully pressed vertex gets
+
+    // Drawn this frame: visible, active and enabled, with a mesh.
+    bool drawable() const { return visible && mesh && isActiveAndEnabled(); }
+};
+
+}  // namespace platform

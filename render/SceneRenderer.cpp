@@ -1,0 +1,107 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+
+#include <epoxy/gl.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/LensFlare.h"
+#include "platform/graphics/Light.h"
+#include "platform/graphics/LineRenderer.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/ParticleEmitter.h"
+#include "platform/graphics/RenderSettings.h"
+
+namespace render {
+
+using namespace platform;
+
+ViewSetup SceneRenderer::viewOf(Scene& scene, const Camera& camera) {
+    ViewSetup v;
+    v.view = camera.viewMatrix();
+    v.projection = camera.projectionMatrix();
+    v.eye = camera.transform().position();
+    v.background = camera.background;
+    v.clearColour = camera.backgroundColour;
+    if (const RenderSettings* rs = scene.findComponent<RenderSettings>()) {
+        v.ambient = rs->ambient;
+        v.sky = rs->sky;
+        v.fog = rs->fog;
+    } else {
+        v.ambient = RenderSettings().ambient;
+    }
+    return v;
+}
+
+std::vector<LightData> SceneRenderer::lightsOf(Scene& scene) {
+    std::vector<LightData> out;
+    for (const Light* l : scene.findComponents<Light>()) {
+        if (!l->shining()) continue;
+        LightData d;
+        d.kind = l->type;
+        d.colour = l->colour;
+        d.intensity = l->intensity;
+        d.position = l->transform().position();
+        d.direction = l->transform().forward();
+        d.range = l->range;
+        d.spotAngle = l->spotAngle;
+        out.push_back(d);
+    }
+    return out;
+}
+
+void SceneRenderer::render(Scene& scene, int width, int height) {
+    total_ = RenderStats{};
+    std::vector<Camera*> cameras = scene.findComponents<Camera>();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        if (!warnedNoCamera_) Log::warning("render: the scene has no active camera; drawing black");
+        warnedNoCamera_ = true;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    warnedNoCamera_ = false;
+    for (Camera* c : cameras) renderCamera(scene, *c, width, height);
+}
+
+void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int height) {
+    camera.setScreenSize(width, height);
+    world_.begin(viewOf(scene, camera), lightsOf(scene));
+    for (const MeshRenderer* m : scene.findComponents<MeshRenderer>()) {
+        if (!m->drawable()) continue;
+        MeshStyle style;
+        style.tint = m->tint;
+        style.lit = m->lit;
+        style.vertexColours = m->vertexColours;
+        style.rutDarkening = m->rutDarkening;
+        world_.drawMesh(*m->mesh, m->transform().localToWorld(), style);
+    }
+    for (const LineRenderer* l : scene.findComponents<LineRenderer>())
+        world_.drawLine(l->worldPoints(), l->startWidth, l->endWidth, l->startColour, l->endColour);
+    std::vector<Sprite> sprites;
+    for (const ParticleEmitter* e : scene.findComponents<ParticleEmitter>()) {
+        for (const auto& p : e->particles()) sprites.push_back({p.position, p.size, p.colour});
+    }
+    world_.drawSprites(sprites);
+    for (const LensFlare* f : scene.findComponents<LensFlare>()) {
+        glm::vec3 colour = f->colour;
+        if (const Light* l = f->getComponent<Light>()) colour = l->colour;
+        world_.drawFlare(f->transform().position(), colour, f->brightness);
+    }
+    world_.end();
+    const RenderStats& s = world_.stats();
+    total_.drawCalls += s.drawCalls;
+    total_.meshes += s.meshes;
+    total_.culled += s.culled;
+    total_.triangles += s.triangles;
+    total_.sprites += s.sprites;
+    total_.lineSegments += s.lineSegments;
+    total_.meshUploads += s.meshUploads;
+    total_.skippedMeshes += s.skippedMeshes;
+}
+
+}  // namespace render
