@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/core/Object.h"
+#include "platform/vehicle/PedalControl.h"
+#include "platform/vehicle/SteeringWheel.h"
+#include "platform/vehicle/VehicleControls.h"
+
+namespace platform {
+
+// Turns the player's controls into VehicleControls: the on-screen pedals, then one steering source
+// (tilt when useAccelerometerForSteer, else the on-screen wheel when steeringWheelControl, else the
+// arrow buttons), then whatever the desktop keyboard or gamepad adds.
+struct VehiclePlayerInput {
+    Ref<PedalControl> gasPedal;
+    Ref<PedalControl> brakePedal;
+    Ref<PedalControl> leftArrow;
+    Ref<PedalControl> rightArrow;
+    Ref<SteeringWheel> steeringWheel;
+    Ref<PedalControl> handbrakeButton;
+    // Device tilt to the right, -1..1 at tiltRange; none on the desktop.
+    std::function<float()> tilt;
+    // Desktop keys and gamepad; may raise any field of the controls.
+    std::function<void(VehicleControls&)> keyboard;
+
+    // Steering when the arrows and the tilt are the source moves at this rate (per second) and
+    // springs back at returnRate, like a driver's hands.
+    float arrowSteerRate = 2.0f;
+    float arrowReturnRate = 3.0f;
+
+    // `steer` is the steering of the previous step: the arrows turn it gradually.
+    VehicleControls read(float dt, float steer, bool steeringWheelControl,
+                         bool useAccelerometerForSteer) const;
+};
+
+}  // namespace platform
