@@ -55,9 +55,9 @@ std::vector<RoadSpec> roadPlan() {
         {"Central road", kSouthJunction, kCentralJunction, {{-40.0f, -190.0f}, {20.0f, -100.0f}}},
         {"Pine Hill road", kCentralJunction, kPineHillFuel, {{-90.0f, -10.0f}}},
         {"West forest road", kPineHillFuel, kWestSite, {{-250.0f, -10.0f}, {-320.0f, 60.0f}}},
-        {"Birch road", kCentralJunction, kBirchCreekGarage, {{80.0f, 60.0f}}},
+        {"Birch road", kCentralJunction, kBirchCreekGarage, {{90.0f, 25.0f}}},
         {"East forest road", kBirchCreekGarage, kEastSite, {{250.0f, 140.0f}}},
-        {"North road", kCentralJunction, kNorthSite, {{20.0f, 100.0f}, {-30.0f, 200.0f}, {-10.0f, 280.0f}}},
+        {"North road", kCentralJunction, kNorthSite, {{-15.0f, 100.0f}, {-30.0f, 200.0f}, {-10.0f, 280.0f}}},
         {"West road south", kDepot, kWestRoadGarage, {{-400.0f, -230.0f}}},
         {"West road north", kWestRoadGarage, kWestSite, {{-420.0f, 20.0f}}},
         {"East road south", kSawmill, kEastRoadFuel, {{390.0f, -200.0f}}},
@@ -196,12 +196,17 @@ glm::vec2 exitDirection(const RoadNetwork& roads, int place, int roadIndex) {
     return glm::normalize(glm::vec2(q.x, q.z) - p.centre);
 }
 
-// Direction of travel of the road nearest to p, at its closest segment.
-glm::vec2 roadDirectionNear(const RoadNetwork& roads, glm::vec2 p) {
-    const RoadNetwork::Hit h = roads.nearest(p);
-    const Road& road = roads.roads()[h.road];
-    const glm::vec3 d = road.points[h.segment + 1] - road.points[h.segment];
-    return glm::normalize(glm::vec2(d.x, d.z));
+// Direction of travel through a place on a road: from its first road towards its last.
+glm::vec2 throughDirection(const RoadNetwork& roads, int place) {
+    std::vector<glm::vec2> exits;
+    for (size_t r = 0; r < roads.roads().size(); ++r) {
+        const Road& road = roads.roads()[r];
+        if (road.from == place || road.to == place) exits.push_back(exitDirection(roads, place, int(r)));
+    }
+    if (exits.empty()) return {0.0f, 1.0f};
+    if (exits.size() == 1) return exits[0];
+    const glm::vec2 d = exits.back() - exits.front();
+    return glm::length(d) > 1e-3f ? glm::normalize(d) : exits.back();
 }
 
 }  // namespace
@@ -260,7 +265,7 @@ void MapLayout::placeStations() {
         s.kind = p.kind == PlaceKind::RefuelStation ? StationKind::Refuel : StationKind::Repair;
         s.name = p.name;
         s.position = {p.centre.x, groundHeight(p.centre.x, p.centre.y), p.centre.y};
-        s.yawDegrees = yawFromDirection(roadDirectionNear(roads_, p.centre));
+        s.yawDegrees = yawFromDirection(throughDirection(roads_, int(&p - roads_.places().data())));
         stations_.push_back(s);
     }
 }
@@ -278,9 +283,10 @@ void MapLayout::placeCheckPoints() {
             dir = road.directionAt(plan.fraction);
             c.name = std::string(plan.road) + " " + std::to_string(int(plan.fraction * 100.0f + 0.5f)) + "%";
         } else {
-            const Place& place = roads_.places()[static_cast<int>(plan.fraction)];
+            const int pi = static_cast<int>(plan.fraction);
+            const Place& place = roads_.places()[pi];
             p = place.centre;
-            dir = roadDirectionNear(roads_, p);
+            dir = throughDirection(roads_, pi);
             c.name = place.name;
         }
         c.position = {p.x, groundHeight(p.x, p.y) + kSpawnClearance, p.y};

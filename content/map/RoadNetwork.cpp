@@ -264,29 +264,41 @@ RoadNetwork::Hit RoadNetwork::nearest(glm::vec2 p, float radius) const {
     return h;
 }
 
-int RoadNetwork::nearestVertex(glm::vec2 p, float& offRoad) const {
-    const Hit h = nearest(p);
-    if (h.road < 0) return -1;
-    const int i = h.t < 0.5f ? h.segment : h.segment + 1;
-    const glm::vec3 v = roads_[h.road].points[i];
-    offRoad = glm::length(p - glm::vec2(v.x, v.z));
-    return vertexOffset_[h.road] + i;
-}
-
 float RoadNetwork::travelDistance(glm::vec2 a, glm::vec2 b) const {
-    float offA = 0.0f, offB = 0.0f;
-    const int va = nearestVertex(a, offA), vb = nearestVertex(b, offB);
-    if (va < 0 || vb < 0) return kInf;
+    const Hit ha = nearest(a), hb = nearest(b);
+    if (ha.road < 0 || hb.road < 0) return kInf;
+    // Along the road from a hit's closest point to each end of its segment.
+    auto legs = [&](const Hit& h, float& toStart, float& toEnd) {
+        const Road& r = roads_[h.road];
+        const float len = r.distance[h.segment + 1] - r.distance[h.segment];
+        toStart = h.t * len;
+        toEnd = (1.0f - h.t) * len;
+    };
+    float aStart, aEnd, bStart, bEnd;
+    legs(ha, aStart, aEnd);
+    legs(hb, bStart, bEnd);
+    float best = kInf;
+    if (ha.road == hb.road) {
+        const Road& r = roads_[ha.road];
+        const float sa = r.distance[ha.segment] + aStart, sb = r.distance[hb.segment] + bStart;
+        best = std::abs(sa - sb);
+    }
     std::vector<float> dist(adjacency_.size(), kInf);
     using Item = std::pair<float, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    dist[va] = 0.0f;
-    queue.push({0.0f, va});
+    const int va = vertexOffset_[ha.road] + ha.segment;
+    dist[va] = aStart;
+    dist[va + 1] = aEnd;
+    queue.push({aStart, va});
+    queue.push({aEnd, va + 1});
+    const int vb = vertexOffset_[hb.road] + hb.segment;
     while (!queue.empty()) {
         const auto [d, v] = queue.top();
         queue.pop();
         if (d > dist[v]) continue;
-        if (v == vb) break;
+        if (d >= best) break;
+        if (v == vb) best = std::min(best, d + bStart);
+        if (v == vb + 1) best = std::min(best, d + bEnd);
         for (const auto& [w, len] : adjacency_[v]) {
             if (d + len < dist[w]) {
                 dist[w] = d + len;
@@ -294,7 +306,7 @@ float RoadNetwork::travelDistance(glm::vec2 a, glm::vec2 b) const {
             }
         }
     }
-    return offA + dist[vb] + offB;
+    return ha.distance + best + hb.distance;
 }
 
 }  // namespace loghaul::content

@@ -62,7 +62,6 @@ class RoadNetwork {
     void buildCentreline(Road& road, const RoadSpec& spec, std::uint64_t seed) const;
     void balancePlaceHeights();
     void buildProfile(Road& road, const Relief& relief) const;
-    int nearestVertex(glm::vec2 p, float& offRoad) const;
 
     std::vector<Place> places_;
     std::vector<Road> roads_;
