@@ -107,7 +107,7 @@ const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
     auto it = atlases_.find(key);
     if (it != atlases_.end()) return *it->second;
     const Font::Atlas& a = font.atlas(static_cast<float>(pixelSize));
-    auto tex = std::make_unique<Texture>(a.width, a.height, a.alpha.data());
+    auto tex = std::make_unique<Texture>(Texture::Format::Alpha, a.width, a.height, a.alpha.data());
     const Texture& ref = *tex;
     atlases_.emplace(key, std::move(tex));
     return ref;

@@ -9,12 +9,14 @@ class Texture {
   public:
     enum class Format { Rgba, Alpha };
     explicit Texture(const Bitmap& rgba, bool smooth = true);
-    Texture(int width, int height, const uint8_t* alpha);
+    // `pixels`: width * height texels, 4 bytes each (Rgba) or 1 (Alpha), rows top to bottom.
+    Texture(Format format, int width, int height, const uint8_t* pixels, bool smooth = true);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     void update(const Bitmap& rgba);
+    void update(int width, int height, const uint8_t* rgba);
     void bind(int unit = 0) const;
     unsigned id() const { return id_; }
     int width() const { return width_; }
