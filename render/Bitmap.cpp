@@ -28,7 +28,8 @@ Bitmap fromStb(unsigned char* data, int w, int h, std::string* error) {
 
 Bitmap Bitmap::load(const std::string& path, std::string* error) {
     int w = 0, h = 0, n = 0;
-    return fromStb(stbi_load(path.c_str(), &w, &h, &n, 4), w, h, error);
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    return fromStb(data, w, h, error);
 }
 
 Bitmap Bitmap::decode(const uint8_t* data, size_t size, std::string* error) {
@@ -37,7 +38,8 @@ Bitmap Bitmap::decode(const uint8_t* data, size_t size, std::string* error) {
         if (error) *error = "image too large";
         return {};
     }
-    return fromStb(stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4), w, h, error);
+    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    return fromStb(pixels, w, h, error);
 }
 
 bool Bitmap::savePng(const std::string& path) const {

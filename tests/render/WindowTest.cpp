@@ -44,3 +44,59 @@ INSTANTIATE_TEST_SUITE_P(Backends, WindowBackendTest,
                                  if (ch == '-') ch = '_';
                              return s;
                          });
+
+TEST(Window, OffscreenResizeChangesTheScreenshotSize) {
+    for (WindowBackend backend : {WindowBackend::SdlOffscreen, WindowBackend::EglSurfaceless}) {
+        WindowOptions o;
+        o.width = 80;
+        o.height = 60;
+        o.backend = backend;
+        auto w = Window::open(o);
+        if (!w) continue;
+        EXPECT_TRUE(w->offscreen());
+        w->resize(120, 90);
+        w->beginFrame();
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Bitmap b = Screenshot::capture(*w);
+        EXPECT_EQ(b.width, 120) << toString(backend);
+        EXPECT_EQ(b.height, 90) << toString(backend);
+        EXPECT_EQ(b.at(119, 89).b, 255) << toString(backend);
+        EXPECT_TRUE(w->setVsync(false));
+        EXPECT_FALSE(w->vsync());
+        w->toggleFullscreen();
+        EXPECT_TRUE(w->fullscreen());
+        w->present();
+    }
+}
+
+TEST(Window, DesktopFullscreenToggle) {
+    WindowOptions o;
+    o.width = 64;
+    o.height = 48;
+    o.backend = WindowBackend::Desktop;
+    auto w = Window::open(o);
+    if (!w || w->offscreen()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    w->setFullscreen(true);
+    EXPECT_TRUE(w->fullscreen());
+    w->setFullscreen(false);
+    EXPECT_FALSE(w->fullscreen());
+    w->setVsync(false);
+    EXPECT_FALSE(w->vsync());
+}
+
+TEST(Screenshot, PngRoundTrips) {
+    Bitmap b(3, 2);
+    b.set(0, 0, {255, 0, 0, 255});
+    b.set(2, 1, {0, 0, 255, 255});
+    std::string path = ::testing::TempDir() + "roundtrip.png";
+    ASSERT_TRUE(b.savePng(path));
+    std::string error;
+    Bitmap back = Bitmap::load(path, &error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.pixels, b.pixels);
+    EXPECT_TRUE(Bitmap::load("/nonexistent/x.png", &error).empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Bitmap().savePng(path)) << "empty image";
+}
