@@ -113,17 +113,20 @@ const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
     return ref;
 }
 
-void Canvas2D::drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour) {
+void Canvas2D::drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour,
+                          const glm::vec2& offset) {
     if (!inFrame_ || layout.quads.empty() || colour.a <= 0) return;
     use(atlasTexture(font, layout.pixelSize).id());
     for (const auto& q : layout.quads) {
-        const glm::vec2 c[4] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+        const glm::vec2 c[4] = {glm::vec2(q.x0, q.y0) + offset, glm::vec2(q.x1, q.y0) + offset,
+                                glm::vec2(q.x1, q.y1) + offset, glm::vec2(q.x0, q.y1) + offset};
         quad(c, glm::vec4(q.u0, q.v0, q.u1, q.v1), colour, glm::vec2(q.x1 - q.x0, q.y1 - q.y0) * 0.5f, 0, 2);
     }
 }
 
 TextLayout Canvas2D::text(Font& font, const std::string& utf8, const Rect& r, const TextStyle& style) {
     TextLayout layout = TextLayout::build(font, utf8, r, style);
+    if (style.shadowColour.a > 0) drawLayout(font, layout, style.shadowColour, style.shadowOffset);
     drawLayout(font, layout, style.colour);
     return layout;
 }

@@ -37,7 +37,8 @@ class Canvas2D {
                const glm::vec2& pivot = glm::vec2(0.5f), float cornerRadius = 0);
     // Returns the layout used (its size, lines, whether it fit).
     TextLayout text(Font& font, const std::string& utf8, const Rect& r, const TextStyle& style);
-    void drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour);
+    void drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour,
+                    const glm::vec2& offset = glm::vec2(0));
 
     // Clips later drawing to r (intersected with the current clip) until popClip().
     void pushClip(const Rect& r);

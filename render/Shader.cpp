@@ -71,33 +71,34 @@ void Shader::use() const {
     glUseProgram(program_);
 }
 
-int Shader::location(const std::string& uniform) const {
+int Shader::location(std::string_view uniform) const {
     auto it = locations_.find(uniform);
     if (it != locations_.end()) return it->second;
-    int loc = program_ ? glGetUniformLocation(program_, uniform.c_str()) : -1;
-    locations_.emplace(uniform, loc);
+    std::string name(uniform);
+    int loc = program_ ? glGetUniformLocation(program_, name.c_str()) : -1;
+    locations_.emplace(std::move(name), loc);
     return loc;
 }
 
-void Shader::set(const std::string& u, int v) const {
+void Shader::set(std::string_view u, int v) const {
     glUniform1i(location(u), v);
 }
-void Shader::set(const std::string& u, float v) const {
+void Shader::set(std::string_view u, float v) const {
     glUniform1f(location(u), v);
 }
-void Shader::set(const std::string& u, const glm::vec2& v) const {
+void Shader::set(std::string_view u, const glm::vec2& v) const {
     glUniform2fv(location(u), 1, glm::value_ptr(v));
 }
-void Shader::set(const std::string& u, const glm::vec3& v) const {
+void Shader::set(std::string_view u, const glm::vec3& v) const {
     glUniform3fv(location(u), 1, glm::value_ptr(v));
 }
-void Shader::set(const std::string& u, const glm::vec4& v) const {
+void Shader::set(std::string_view u, const glm::vec4& v) const {
     glUniform4fv(location(u), 1, glm::value_ptr(v));
 }
-void Shader::set(const std::string& u, const glm::mat3& v) const {
+void Shader::set(std::string_view u, const glm::mat3& v) const {
     glUniformMatrix3fv(location(u), 1, GL_FALSE, glm::value_ptr(v));
 }
-void Shader::set(const std::string& u, const glm::mat4& v) const {
+void Shader::set(std::string_view u, const glm::mat4& v) const {
     glUniformMatrix4fv(location(u), 1, GL_FALSE, glm::value_ptr(v));
 }
 

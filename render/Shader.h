@@ -26,19 +26,23 @@ class Shader {
     unsigned id() const { return program_; }
 
     // -1 when the uniform does not exist (or was optimised away); setting it is then a no-op.
-    int location(const std::string& uniform) const;
-    void set(const std::string& uniform, int v) const;
-    void set(const std::string& uniform, float v) const;
-    void set(const std::string& uniform, const glm::vec2& v) const;
-    void set(const std::string& uniform, const glm::vec3& v) const;
-    void set(const std::string& uniform, const glm::vec4& v) const;
-    void set(const std::string& uniform, const glm::mat3& v) const;
-    void set(const std::string& uniform, const glm::mat4& v) const;
+    int location(std::string_view uniform) const;
+    void set(std::string_view uniform, int v) const;
+    void set(std::string_view uniform, float v) const;
+    void set(std::string_view uniform, const glm::vec2& v) const;
+    void set(std::string_view uniform, const glm::vec3& v) const;
+    void set(std::string_view uniform, const glm::vec4& v) const;
+    void set(std::string_view uniform, const glm::mat3& v) const;
+    void set(std::string_view uniform, const glm::mat4& v) const;
 
   private:
     std::string name_;
     unsigned program_ = 0;
-    mutable std::unordered_map<std::string, int> locations_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, int, Hash, std::equal_to<>> locations_;
 };
 
 }  // namespace render

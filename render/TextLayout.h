@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "render/Font.h"
@@ -28,6 +29,10 @@ struct TextStyle {
     // Shrinks the size (down to minSize) until the text fits the rect.
     bool shrinkToFit = false;
     float minSize = 8;
+    // Drawn first, offset (pixels, y down), when its alpha is above 0: keeps text legible over
+    // the 3D view.
+    glm::vec4 shadowColour{0};
+    glm::vec2 shadowOffset{1.5f, 1.5f};
 };
 
 // Text placed in a rect: wrapped at spaces (or inside a word longer than the line), broken at

@@ -87,6 +87,7 @@ bool Window::openSdl(const WindowOptions& options, const char* driver) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen && !offscreenDriver) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
@@ -108,8 +109,9 @@ bool Window::openSdl(const WindowOptions& options, const char* driver) {
     }
     backend_ = offscreenDriver ? WindowBackend::SdlOffscreen : WindowBackend::Desktop;
     fullscreen_ = options.fullscreen;
-    if (offscreen()) {
-        // The offscreen driver's pbuffer is not resizable; a framebuffer object is.
+    if (offscreen() || options.hidden) {
+        // The offscreen driver's pbuffer is not resizable, and a hidden window owns no pixels; a
+        // framebuffer object is both.
         target_ = std::make_unique<Framebuffer>(options.width, options.height);
         if (!target_->complete()) {
             closeSdl();

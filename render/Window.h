@@ -24,6 +24,9 @@ struct WindowOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool resizable = true;
+    // Desktop only: no window appears and frames go to a framebuffer object (screenshots taken on
+    // a machine with a display).
+    bool hidden = false;
     WindowBackend backend = WindowBackend::Auto;
 };
 

@@ -54,6 +54,8 @@ TEST_F(CanvasFixture, RectsImagesAndTextLandWhereAsked) {
     s.size = 28;
     s.align = HAlign::Centre;
     s.valign = VAlign::Middle;
+    s.shadowColour = glm::vec4(0, 0, 1, 1);
+    s.shadowOffset = glm::vec2(2, 2);
     TextLayout l = canvas->text(*font, "Loghaul 123", {0, 150, 400, 60}, s);
     canvas->pushClip({0, 240, 50, 60});
     canvas->fillRect({0, 240, 400, 60}, glm::vec4(1, 1, 1, 1));
@@ -72,6 +74,8 @@ TEST_F(CanvasFixture, RectsImagesAndTextLandWhereAsked) {
     EXPECT_TRUE(l.fits);
     int textPixels = countPixels(b, {0, 150, 400, 60}, [](Rgba c) { return c.r > 200 && c.g > 200; });
     EXPECT_GT(textPixels, 300);
+    int shadowPixels = countPixels(b, {0, 150, 400, 60}, [](Rgba c) { return c.b > 200 && c.r < 50; });
+    EXPECT_GT(shadowPixels, 50);
     int outsideText = countPixels(b, {0, 150, 60, 60}, [](Rgba c) { return c.r > 0; });
     EXPECT_EQ(outsideText, 0) << "centred text stays near the middle";
     EXPECT_EQ(b.at(25, 270).r, 255);

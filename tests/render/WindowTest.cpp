@@ -100,3 +100,20 @@ TEST(Screenshot, PngRoundTrips) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(Bitmap().savePng(path)) << "empty image";
 }
+
+TEST(Window, HiddenDesktopWindowStillTakesScreenshots) {
+    WindowOptions o;
+    o.width = 50;
+    o.height = 40;
+    o.backend = WindowBackend::Desktop;
+    o.hidden = true;
+    auto w = Window::open(o);
+    if (!w || w->backend() != WindowBackend::Desktop) GTEST_SKIP() << "no display (run under xvfb-run)";
+    EXPECT_NE(w->framebuffer(), 0u);
+    w->beginFrame();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Bitmap b = Screenshot::capture(*w);
+    ASSERT_EQ(b.width, 50);
+    EXPECT_EQ(b.at(25, 20), (Rgba{0, 255, 0, 255}));
+}
