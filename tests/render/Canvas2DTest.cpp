@@ -62,7 +62,7 @@ TEST_F(CanvasFixture, RectsImagesAndTextLandWhereAsked) {
     canvas->popClip();
     canvas->end();
     Bitmap b = Screenshot::capture(*window);
-    b.savePng("canvas.png");
+    b.savePng(::testing::TempDir() + "canvas.png");
 
     EXPECT_EQ(b.at(60, 35), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(b.at(200, 60), (Rgba{255, 0, 0, 255}));

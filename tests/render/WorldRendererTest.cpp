@@ -48,7 +48,7 @@ TEST(WorldRenderer, BoxOverGroundUnderSky) {
     r.drawMesh(*box, glm::translate(glm::mat4(1), glm::vec3(0, 0.75f, 0)), red);
     r.end();
     Bitmap b = Screenshot::capture(*w);
-    ASSERT_TRUE(b.savePng("world_box.png"));
+    ASSERT_TRUE(b.savePng(::testing::TempDir() + "world_box.png"));
     EXPECT_EQ(r.stats().meshes, 2);
     Rgba centre = b.at(160, 130);
     EXPECT_GT(centre.r, 100);
