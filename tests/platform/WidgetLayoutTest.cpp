@@ -96,27 +96,63 @@ TEST_P(RectPlacementTest, AnchorsPivotAndScalingGiveTheScreenRect) {
     rt.sizeDelta = c.sizeDelta;
     rt.setAnchoredPosition(c.position);
     setScreen(1280, 720);
-    expectRect(rt.screenRect(), c.at720.x, c.at720.y, c.at720.width, c.at720.height, std::string(c.what) + " 720");
+    expectRect(rt.screenRect(), c.at720.x, c.at720.y, c.at720.width, c.at720.height,
+               std::string(c.what) + " 720");
     setScreen(1920, 1080);
     expectRect(rt.screenRect(), c.at1080.x, c.at1080.y, c.at1080.width, c.at1080.height,
                std::string(c.what) + " 1080");
     EXPECT_EQ(rt.anchoredPosition(), c.position) << "the anchored position does not change with the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RectPlacementTest,
-    testing::Values(PlaceCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                              {540, 310, 200, 100}, {810, 465, 300, 150}},
-                    PlaceCase{"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50},
-                              {1160, 650, 100, 50}, {1740, 975, 150, 75}},
-                    PlaceCase{"bottom-left, centre pivot", {0, 0}, {0, 0}, {0.5f, 0.5f}, {60, 40}, {80, 40},
-                              {20, 20, 80, 40}, {30, 30, 120, 60}},
-                    PlaceCase{"stretched with 10-unit margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
-                              {10, 10, 1260, 700}, {15, 15, 1890, 1050}},
-                    PlaceCase{"bottom strip, full width", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 80},
-                              {0, 10, 1280, 80}, {0, 15, 1920, 120}},
-                    PlaceCase{"right half, pivot off-centre", {0.5f, 0}, {1, 1}, {0, 0}, {5, 0}, {-10, 0},
-                              {645, 0, 630, 720}, {967.5f, 0, 945, 1080}}));
+INSTANTIATE_TEST_SUITE_P(Cases, RectPlacementTest,
+                         testing::Values(PlaceCase{"centred",
+                                                   {0.5f, 0.5f},
+                                                   {0.5f, 0.5f},
+                                                   {0.5f, 0.5f},
+                                                   {0, 0},
+                                                   {200, 100},
+                                                   {540, 310, 200, 100},
+                                                   {810, 465, 300, 150}},
+                                         PlaceCase{"top-right corner",
+                                                   {1, 1},
+                                                   {1, 1},
+                                                   {1, 1},
+                                                   {-20, -20},
+                                                   {100, 50},
+                                                   {1160, 650, 100, 50},
+                                                   {1740, 975, 150, 75}},
+                                         PlaceCase{"bottom-left, centre pivot",
+                                                   {0, 0},
+                                                   {0, 0},
+                                                   {0.5f, 0.5f},
+                                                   {60, 40},
+                                                   {80, 40},
+                                                   {20, 20, 80, 40},
+                                                   {30, 30, 120, 60}},
+                                         PlaceCase{"stretched with 10-unit margins",
+                                                   {0, 0},
+                                                   {1, 1},
+                                                   {0.5f, 0.5f},
+                                                   {0, 0},
+                                                   {-20, -20},
+                                                   {10, 10, 1260, 700},
+                                                   {15, 15, 1890, 1050}},
+                                         PlaceCase{"bottom strip, full width",
+                                                   {0, 0},
+                                                   {1, 0},
+                                                   {0.5f, 0},
+                                                   {0, 10},
+                                                   {0, 80},
+                                                   {0, 10, 1280, 80},
+                                                   {0, 15, 1920, 120}},
+                                         PlaceCase{"right half, pivot off-centre",
+                                                   {0.5f, 0},
+                                                   {1, 1},
+                                                   {0, 0},
+                                                   {5, 0},
+                                                   {-10, 0},
+                                                   {645, 0, 630, 720},
+                                                   {967.5f, 0, 945, 1080}}));
 
 TEST_F(WidgetLayoutTest, WiderScreenKeepsCornerWidgetsAtTheirCorners) {
     Canvas& canvas = makeCanvas();

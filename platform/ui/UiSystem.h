@@ -1,0 +1,104 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace platform {
+
+class Canvas;
+class GameObject;
+class Input;
+class Widget;
+
+// The widget event system, a service and a frame-loop system. At the start of each frame it takes
+// the pointer events of the input service (every touch, the mouse as finger 0), finds the topmost
+// widget under each pointer (canvas sort order, then hierarchy order: later draws on top) and
+// delivers enter, down, up, click, exit and drag to the handlers (PointerHandlers.h). A touch that
+// lifts also leaves: it gets up, then click, then exit. Handler exceptions are logged, not thrown.
+class UiSystem : public EngineSystem {
+  public:
+    // Provides the service (and the input service, when missing) and registers both, once.
+    static UiSystem& install(Engine& engine);
+
+    UiSystem(Engine& engine, Input& input);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    Input& input() const { return input_; }
+    glm::ivec2 screenSize() const;
+    // A global size multiplier on every canvas (a player's interface-size setting).
+    float interfaceScale() const { return interfaceScale_; }
+    void setInterfaceScale(float scale);
+    // Pixels a pointer must move from its press before a drag begins.
+    float dragThreshold = 10;
+
+    // Root canvases that are drawn, back to front.
+    std::vector<Canvas*> canvasOrder() const;
+    // Widgets that are drawn, back to front (what the renderer draws, in its order).
+    std::vector<Widget*> drawOrder() const;
+    // The topmost drawn widget that catches pointers at a screen point, or null.
+    Widget* widgetAt(glm::vec2 screenPoint) const;
+    bool isPointOverWidget(glm::vec2 screenPoint) const { return widgetAt(screenPoint) != nullptr; }
+    // Whether the pointer (a touch's finger id) is over a widget: while it is down, and through the
+    // rest of the frame in which it lifted.
+    bool isPointerOverWidget(int pointerId) const;
+    bool isPointerOverWidget() const;  // any pointer
+    GameObject* hoveredObject(int pointerId) const;
+
+    // A full press of the named object (the first active one of that name): enter, down, up, click
+    // and exit at its centre, whatever covers it. Only when it is active, on an enabled canvas,
+    // interactable (when it is a control) and has a pointer handler; false (and a log line) otherwise.
+    bool press(const std::string& objectName);
+    bool press(GameObject& object);
+    // A tap at a screen point, at once, on whatever is topmost there; returns the object hit (or
+    // null). (Input::tap queues a tap for the next frame instead, seen by touch readers too.)
+    GameObject* touch(glm::vec2 screenPoint);
+
+    // Pushes the screen size and interface scale to every canvas.
+    void refreshLayout();
+
+    void beginFrame() override;
+    void endFrame() override;
+
+  private:
+    struct Pointer {
+        int id = 0;
+        glm::vec2 position{0};
+        glm::vec2 pressPosition{0};
+        Ref<GameObject> hovered;
+        std::vector<Ref<GameObject>> entered;  // hovered and its parents, that had enter
+        Ref<GameObject> pressTarget;
+        Ref<GameObject> dragTarget;
+        bool pressed = false;
+        bool dragging = false;
+        bool eligibleForClick = false;
+        bool ended = false;
+        bool movedThisFrame = false;
+    };
+    PointerEventData data(const Pointer& p, glm::vec2 delta = {0, 0}) const;
+    GameObject* hitObject(glm::vec2 screenPoint) const;
+    void updateHover(Pointer& p, GameObject* hit);
+    void down(Pointer& p, glm::vec2 pos, GameObject* hit);
+    void move(Pointer& p, glm::vec2 pos, GameObject* hit);
+    void up(Pointer& p, glm::vec2 pos, GameObject* hit, bool cancelled);
+    bool pressable(GameObject& o, std::string* why) const;
+    int scriptPointerId();
+
+    Engine& engine_;
+    Input& input_;
+    float interfaceScale_ = 1;
+    glm::ivec2 lastScreen_{0};
+    float lastScale_ = 0;
+    std::map<int, Pointer> pointers_;
+    int nextScriptPointer_ = -1000;
+};
+
+}  // namespace platform
