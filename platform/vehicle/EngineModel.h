@@ -8,7 +8,7 @@ class EngineModel {
   public:
     float idleRPM = 700;
     float peakTorqueRPM = 1200;
-    float maxRPM = 2000;
+    float maxRPM = 2100;
     // Share of the rated torque at idle and at maxRPM; 1 at peakTorqueRPM. Above maxRPM the
     // governor cuts the fuel over the next cutoffRPM.
     float idleTorqueShare = 0.85f;

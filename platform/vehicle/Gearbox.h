@@ -10,12 +10,12 @@ namespace platform {
 class Gearbox {
   public:
     // Overall ratios (gear x final drive), first gear first.
-    std::vector<float> ratios{7.0f, 4.6f, 3.2f, 2.3f, 1.7f};
-    float reverseRatio = 7.0f;
+    std::vector<float> ratios{9.0f, 6.0f, 4.2f, 3.0f, 2.2f};
+    float reverseRatio = 9.0f;
     float shiftTime = 0.5f;
     // Automatic shifting points, engine rpm.
-    float upshiftRPM = 1500;
-    float downshiftRPM = 800;
+    float upshiftRPM = 1600;
+    float downshiftRPM = 900;
 
     struct Input {
         float dt = 0;
