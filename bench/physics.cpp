@@ -1,0 +1,84 @@
+// Cost of one physics step: 30 boxes on a 129 x 129 heightfield, falling and tumbling (kept
+// awake and dropped again every 2 s), and at rest.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr float Step = 0.02f;
+
+struct Boxes {
+    Engine engine;
+    PhysicsWorld& physics;
+    std::vector<GameObject*> boxes;
+
+    explicit Boxes(bool awake) : physics(engine.emplace<PhysicsWorld>(engine)) {
+        engine.time().fixedDeltaTime = Step;
+        const int n = 129;
+        std::vector<float> h(n * n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) h[r * n + c] = 4 * std::sin(c * 0.1f) * std::cos(r * 0.08f);
+        GameObject& terrain = engine.scene().create("terrain");
+        terrain.transform().setPosition({-64, 0, -64});
+        terrain.addComponent<HeightfieldCollider>().setHeights(h, n, n, 1, 1);
+        for (int i = 0; i < 30; ++i) {
+            GameObject& b = engine.scene().create("box");
+            b.addComponent<BoxCollider>().setSize({1.2f, 0.8f, 2.0f});
+            auto& rb = b.addComponent<Rigidbody>();
+            rb.setMass(200);
+            rb.setNeverSleeps(awake);
+            boxes.push_back(&b);
+        }
+        drop();
+    }
+    void drop() {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            boxes[i]->transform().setPosition({(i % 6) * 3.0f - 8, 8.0f + i * 0.3f, (i / 6) * 3.0f - 8});
+            boxes[i]->transform().setEulerAngles({i * 7.0f, i * 13.0f, i * 3.0f});
+            boxes[i]->getComponent<Rigidbody>()->setVelocity({0, 0, 0});
+        }
+    }
+};
+
+void BM_StepTumbling(benchmark::State& state) {
+    Boxes b(true);
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 100 == 0) b.drop();
+        b.engine.runFrame(Step);
+    }
+}
+BENCHMARK(BM_StepTumbling)->Unit(benchmark::kMicrosecond);
+
+void BM_StepAtRest(benchmark::State& state) {
+    Boxes b(false);
+    b.engine.runSeconds(10, Step);
+    for (auto _ : state) b.engine.runFrame(Step);
+}
+BENCHMARK(BM_StepAtRest)->Unit(benchmark::kMicrosecond);
+
+void BM_RaycastOnTerrain(benchmark::State& state) {
+    Boxes b(false);
+    b.engine.runSeconds(10, Step);
+    RaycastHit hit;
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 50 ? -50 : x + 0.37f;
+        benchmark::DoNotOptimize(b.physics.raycast({x, 50, x * 0.5f}, {0, -1, 0}, hit));
+    }
+}
+BENCHMARK(BM_RaycastOnTerrain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
