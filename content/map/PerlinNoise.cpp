@@ -30,31 +30,18 @@ PerlinNoise::PerlinNoise(std::uint64_t seed) {
 }
 
 float PerlinNoise::gradient(int hash, float dx, float dy) const {
-    // Eight directions: the axes and the diagonals.
-    switch (hash & 7) {
-        case 0:
-            return dx + dy;
-        case 1:
-            return -dx + dy;
-        case 2:
-            return dx - dy;
-        case 3:
-            return -dx - dy;
-        case 4:
-            return dx * 1.4142135f;
-        case 5:
-            return -dx * 1.4142135f;
-        case 6:
-            return dy * 1.4142135f;
-        default:
-            return -dy * 1.4142135f;
-    }
+    // Eight directions: the diagonals and the axes (scaled to the same length).
+    static constexpr float kGx[8] = {1.0f, -1.0f, 1.0f, -1.0f, 1.4142135f, -1.4142135f, 0.0f, 0.0f};
+    static constexpr float kGy[8] = {1.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 1.4142135f, -1.4142135f};
+    return kGx[hash & 7] * dx + kGy[hash & 7] * dy;
 }
 
 float PerlinNoise::noise(float x, float y) const {
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int xi = static_cast<int>(fx) & 255, yi = static_cast<int>(fy) & 255;
-    const float dx = x - fx, dy = y - fy;
+    int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    ix -= x < static_cast<float>(ix);  // floor for negatives
+    iy -= y < static_cast<float>(iy);
+    const float dx = x - static_cast<float>(ix), dy = y - static_cast<float>(iy);
+    const int xi = ix & 255, yi = iy & 255;
     const int aa = perm_[perm_[xi] + yi], ab = perm_[perm_[xi] + yi + 1];
     const int ba = perm_[perm_[xi + 1] + yi], bb = perm_[perm_[xi + 1] + yi + 1];
     const float u = fade(dx), v = fade(dy);

@@ -57,6 +57,9 @@ void SegmentGrid::visit(glm::vec2 p, float radius, F&& f) const {
                 if (stamp_[id] == visit_) continue;
                 stamp_[id] = visit_;
                 const Segment& s = segments_[id];
+                // Cheap box test before the exact distance.
+                const glm::vec2 lo = glm::min(s.a, s.b) - radius, hi = glm::max(s.a, s.b) + radius;
+                if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
                 Hit h = closest(p, s.a, s.b);
                 if (h.distance > radius) continue;
                 h.owner = s.owner;

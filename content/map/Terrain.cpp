@@ -66,8 +66,10 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
                 roadCover = std::max(roadCover, 1.0f - smoothstep(hw - 0.5f, hw + 1.5f, h.distance));
             }
             for (const Place& place : roads.places()) {
-                const float d = glm::length(p - place.centre);
-                if (d >= place.padRadius + RoadNetwork::kPadShoulder) continue;
+                const glm::vec2 off = p - place.centre;
+                const float padReach = place.padRadius + RoadNetwork::kPadShoulder;
+                if (glm::dot(off, off) >= padReach * padReach) continue;
+                const float d = glm::length(off);
                 const float w =
                     1.0f - smoothstep(place.padRadius, place.padRadius + RoadNetwork::kPadShoulder, d);
                 add(w, place.height, 0.0f);
@@ -100,9 +102,8 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
             const float x = origin_.x + i * kSpacing, z = origin_.y + j * kSpacing;
             glm::vec3 c = glm::mix(kGrassDark, kGrassLight, 0.5f + 0.5f * relief.tint(x, z));
             c = glm::mix(c, kForestFloor, 0.7f * smoothstep(0.35f, 0.8f, relief.forestDensity(x, z)));
-            const float slope =
-                std::sqrt(std::max(0.0f, 1.0f - sampleNormal(i, j).y * sampleNormal(i, j).y)) /
-                std::max(0.2f, sampleNormal(i, j).y);
+            const float up = sampleNormal(i, j).y;
+            const float slope = std::sqrt(std::max(0.0f, 1.0f - up * up)) / std::max(0.2f, up);
             c = glm::mix(c, kRock, smoothstep(0.35f, 0.7f, slope));
             c = glm::mix(c, kGravel, pad_[k]);
             c = glm::mix(c, kDirt, road_[k]);
