@@ -85,6 +85,13 @@ void SynthBuffer::makeSeamlessLoop(double seconds) {
     data_.resize(tail);
 }
 
+void SynthBuffer::foldTail(double loopSeconds) {
+    const size_t n = static_cast<size_t>(std::max(0.0, std::round(loopSeconds * rate_)));
+    if (n == 0 || n >= data_.size()) return;
+    for (size_t i = n; i < data_.size(); ++i) data_[(i - n) % n] += data_[i];
+    data_.resize(n);
+}
+
 AudioClipPtr SynthBuffer::toClip(std::string name) const {
     std::vector<float> s(data_);
     for (float& v : s) v = std::clamp(v, -1.0f, 1.0f);

@@ -40,6 +40,9 @@ class SynthBuffer {
     // Crossfades the last `seconds` into the start and drops them, so the buffer loops without a
     // seam (the buffer gets that much shorter).
     void makeSeamlessLoop(double seconds);
+    // Cuts the buffer to `loopSeconds` and adds what lay beyond onto the start: ringing notes
+    // carry over the loop point the way they would on a second pass.
+    void foldTail(double loopSeconds);
 
     AudioClipPtr toClip(std::string name) const;
 

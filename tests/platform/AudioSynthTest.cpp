@@ -132,3 +132,15 @@ TEST(AudioSynthTest, SeamlessLoopJoinsEndToStart) {
     EXPECT_EQ(edges.data().back(), 0.0f);
     EXPECT_FLOAT_EQ(edges.data()[edges.size() / 2], 1.0f);
 }
+
+TEST(AudioSynthTest, FoldTailWrapsRingingOntoTheStart) {
+    SynthBuffer b(100, 1.5);
+    b.data()[10] = 0.5f;
+    b.data()[120] = 0.25f;  // 0.2 s past a 1 s loop
+    b.foldTail(1.0);
+    ASSERT_EQ(b.size(), 100u);
+    EXPECT_FLOAT_EQ(b.data()[10], 0.5f);
+    EXPECT_FLOAT_EQ(b.data()[20], 0.25f);
+    b.foldTail(2.0);  // longer than the buffer: unchanged
+    EXPECT_EQ(b.size(), 100u);
+}

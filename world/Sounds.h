@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+
+namespace loghaul {
+
+// The game's sounds, all synthesised at start-up (no sound files ship with the game). Loops
+// (the two music tracks, hydraulics, mud, engine, winch) join end to start without a seam; the
+// others are one-shots that start and end in silence.
+struct Sounds {
+    static constexpr int kSampleRate = 22050;
+
+    platform::AudioClipPtr menuMusic;      // calm, major key, loops
+    platform::AudioClipPtr levelMusic;     // driving, minor key, drums, loops
+    platform::AudioClipPtr levelComplete;  // rising major jingle
+    platform::AudioClipPtr levelFailed;    // falling jingle
+    platform::AudioClipPtr buttonClick;
+    platform::AudioClipPtr gearShift;
+    platform::AudioClipPtr horn;           // a steady blast; a held horn replays it
+    platform::AudioClipPtr hydraulicsHum;  // crane, loops
+    platform::AudioClipPtr mudSquelch;     // loops
+    platform::AudioClipPtr treeCrack;
+    platform::AudioClipPtr engine;  // diesel idle, loops; speed and throttle raise its pitch
+    platform::AudioClipPtr refuel;
+    platform::AudioClipPtr repair;
+    platform::AudioClipPtr winch;  // motor and ratchet, loops
+
+    // Builds every clip; the same every time.
+    static Sounds build();
+    // Built once, on first use.
+    static const Sounds& shared();
+
+    static platform::AudioClipPtr makeMenuMusic();
+    static platform::AudioClipPtr makeLevelMusic();
+    static platform::AudioClipPtr makeLevelComplete();
+    static platform::AudioClipPtr makeLevelFailed();
+    static platform::AudioClipPtr makeButtonClick();
+    static platform::AudioClipPtr makeGearShift();
+    static platform::AudioClipPtr makeHorn();
+    static platform::AudioClipPtr makeHydraulicsHum();
+    static platform::AudioClipPtr makeMudSquelch();
+    static platform::AudioClipPtr makeTreeCrack();
+    static platform::AudioClipPtr makeEngine();
+    static platform::AudioClipPtr makeRefuel();
+    static platform::AudioClipPtr makeRepair();
+    static platform::AudioClipPtr makeWinch();
+
+    // Engine loop playback for the vehicle's state: speed in km/h, throttle 0 to 1. Idle is pitch
+    // 1; full throttle at 60 km/h or more reaches kMaxEnginePitch.
+    static constexpr float kMaxEnginePitch = 2.25f;
+    static float enginePitch(float speedKmh, float throttle);
+    static float engineVolume(float throttle);
+};
+
+}  // namespace loghaul
