@@ -138,6 +138,7 @@ void RaycastWheels::updateAction(btCollisionWorld*, btScalar step) {
     // A frozen (kinematic) body neither rolls nor is pushed by its wheels.
     if (chassis->isStaticOrKinematicObject() || getNumWheels() != static_cast<int>(wheels_.size())) return;
     raycaster_->hits.clear();
+    movedVelocity_ = bt::vec(chassis->getLinearVelocity());
     updateVehicle(step);
     for (int i = 0; i < getNumWheels(); ++i) {
         const btWheelInfo& info = m_wheelInfo[i];

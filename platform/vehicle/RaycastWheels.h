@@ -42,6 +42,9 @@ class RaycastWheels : public btRaycastVehicle {
     float rollingResistance = 0.015f;
 
     int groundedCount() const { return grounded_; }
+    // The body's velocity as the step moved it, before the wheels' impulses of that step (which
+    // Bullet applies after moving the bodies, so the body's own velocity reads their push).
+    const glm::vec3& movedVelocity() const { return movedVelocity_; }
 
     void updateAction(btCollisionWorld* world, btScalar step) override;
     void updateFriction(btScalar timeStep) override;
@@ -58,6 +61,7 @@ class RaycastWheels : public btRaycastVehicle {
     std::unique_ptr<Raycaster> raycaster_;
     std::vector<Wheel>& wheels_;
     int grounded_ = 0;
+    glm::vec3 movedVelocity_{0};
 };
 
 }  // namespace platform

@@ -70,10 +70,15 @@ void VehicleController::ignoreBody(Rigidbody& body) {
     if (wheelsBt_ && body.bulletBody()) wheelsBt_->ignore(body.bulletBody());
 }
 
-float VehicleController::forwardSpeed() const {
+glm::vec3 VehicleController::velocity() const {
     Rigidbody* rb = rigidbody();
-    if (!rb) return 0;
-    return glm::dot(rb->velocity(), transform().forward());
+    if (!rb) return glm::vec3(0);
+    if (wheelsBt_ && actionInWorld_ && !rb->isKinematic()) return wheelsBt_->movedVelocity();
+    return rb->velocity();
+}
+
+float VehicleController::forwardSpeed() const {
+    return glm::dot(velocity(), transform().forward());
 }
 
 int VehicleController::groundedWheels() const {
@@ -141,8 +146,7 @@ void VehicleController::detach() {
 }
 
 void VehicleController::updateSpeed() {
-    Rigidbody* rb = rigidbody();
-    speed = rb ? glm::length(rb->velocity()) * 3.6f : 0;
+    speed = glm::length(velocity()) * 3.6f;
 }
 
 void VehicleController::onFixedStep() {

@@ -123,6 +123,8 @@ class VehicleController : public Component {
     Rigidbody* rigidbody() const;
     // The wheels' Bullet side once the body is in a physics world.
     RaycastWheels* raycastWheels() const { return wheelsBt_.get(); }
+    // The body's velocity (m/s) as the last step moved it.
+    glm::vec3 velocity() const;
     // Signed speed along the body's forward axis, m/s.
     float forwardSpeed() const;
     int groundedWheels() const;

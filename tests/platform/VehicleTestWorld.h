@@ -41,7 +41,7 @@ struct VehicleTestWorld {
         obj.transform().setPosition({-width / 2, 0, z0});
     }
     void makeFlat() {
-        makeGround([](float) { return 0.0f; });
+        makeGround([](float) { return 0.0f; }, -300, 1600);
     }
     // Flat, then a slope of `grade` (rise over run) from z = start for `run` metres, then level.
     void makeRamp(float grade, float start = 30, float run = 120) {
