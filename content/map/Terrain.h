@@ -38,6 +38,11 @@ class Terrain {
     float minHeight() const { return min_; }
     float maxHeight() const { return max_; }
     float centreHeight() const { return 0.5f * (min_ + max_); }
+    // Where a btHeightfieldTerrainShape body of these heights goes: the grid's centre, at the
+    // middle of the height range.
+    glm::vec3 heightfieldBodyPosition() const {
+        return {origin_.x + 0.5f * size().x, centreHeight(), origin_.y + 0.5f * size().y};
+    }
     float sample(int i, int j) const { return heights_[static_cast<size_t>(j) * kSamples + i]; }
 
     // Bilinear between the four nearest samples; outside the grid, the nearest edge.
