@@ -1,0 +1,189 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "gameplay/GameState.h"
+
+namespace platform {
+class AudioSource;
+class Button;
+class Slider;
+class Text;
+class VehicleController;
+class FogMap;
+}  // namespace platform
+
+namespace loghaul {
+
+class CheckPoint;
+class LevelSettings;
+class PlayerCar;
+class PopupInfo;
+class WinchLogic;
+
+// The game controller: owns the game state and its broadcast, starts a level run, places the car,
+// and applies the level, fuel, cargo and route rules while a level runs.
+class GameMaster : public platform::Component {
+  public:
+    using GameState = loghaul::GameState;
+    using Action = std::function<void()>;
+
+    static GameMaster* instance;
+
+    // Configuration (defaults are those of a fresh component).
+    float defaultEngineTorque = 3000;
+    float defaultBrakeTorque = 5000;
+    float fallDelta = 0.15f;
+    float crashSpeedLimit = 50;
+    float crashTimeout = 1;
+    std::vector<platform::Ref<platform::GameObject>> spawnPoints;
+    std::vector<platform::Ref<CheckPoint>> checkPoints;
+    platform::Ref<platform::GameObject> playerCarGO;
+    platform::Ref<platform::GameObject> explosionGO;
+    platform::Ref<platform::GameObject> cargoSpawnPoint;
+    std::vector<platform::Ref<platform::GameObject>> freerideCargoSpawnPoints;
+    float freerideSpawnLogsTimeout = 300;
+    platform::Ref<platform::GameObject> topCollider;
+    platform::Prefab logsTemplate, logFreerideTemplate, barrelsTemplate;
+    platform::Ref<platform::GameObject> trailer;
+    platform::Ref<platform::GameObject> GearBoxButton;
+    platform::Ref<platform::FogMap> fogMap;
+    platform::Ref<platform::AudioSource> treeBreak;
+    platform::Ref<PopupInfo> popupInfo;
+    platform::Ref<platform::GameObject> interactionButtonGO, interactionSubTextGO;
+    platform::Ref<platform::GameObject> interactionRepairButtonGO, interactionRepairSubTextGO;
+
+    // Run state.
+    GameState gameState = GameState::Pause;
+    bool countTime = false;
+    float timer = 0;
+    int crashCounter = 0;
+    int crashLimit = 0;
+    platform::Ref<platform::GameObject> target;
+    platform::Ref<platform::Slider> fuelSlider, breakingSlider;
+    bool diffLock = false, lowGear = false;
+    float lgMaxSpeed = 15;
+    float lgTorque = 5000;
+    float grip = 1;
+    bool inDirt = false;
+    bool rain = false;
+    platform::Ref<platform::AudioSource> MudAudioSource;
+    platform::Ref<WinchLogic> winch;
+    bool enableCrashes = false, loadLogs = false;
+    std::shared_ptr<LevelSettings> ls;
+    bool isFreeRide = false;
+
+    // The state and its broadcast (listeners run in subscription order).
+    void ChangeGameState(GameState state);
+    static platform::Subscription addOnGameStateChange(std::function<void(GameState)> listener,
+                                                       const void* owner = nullptr);
+    static void removeOnGameStateChange(platform::Subscription id);
+    static void removeOnGameStateChangeOwner(const void* owner);
+
+    void StartGame();
+    void DeleteSave();
+
+    // Drivetrain toggles of the HUD.
+    void LowGear();
+    void DiffLock();
+
+    // Level rules.
+    void AddCrash();
+    void CargoLost();
+
+    // Fuel, durability, services and gold.
+    void GetDamage();
+    void SetFuelInteractionButton(bool setActive, const std::string& text, Action action, bool interactible,
+                                  bool setActiveSubtext);
+    void SetRepairInteractionButton(bool setActive, const std::string& text, Action action, bool interactible,
+                                    bool setActiveSubtext);
+    void AddGold();
+    void AdsShown();
+    void SavePlayer();
+    void SavePlayerMoney();
+    void RescueButton();
+
+    // Cargo and route.
+    void AddLog();
+    void RemoveLog();
+    void NextCheckPoint(CheckPoint& oldCP);
+
+    // Read access to the run's private state (HUD, services, tests).
+    bool cargoEnabled() const { return enableCargo; }
+    int loggedCount() const { return logsCount; }
+    float spawnLogsTimer() const { return _spawnLogsTimer; }
+    float crashTimeoutLeft() const { return _crashTimeout; }
+    bool rolling() const { return carIsRolling; }
+    platform::GameObject* cargoObject() const { return cargo.get(); }
+    platform::GameObject* finishPoint() const { return finishTransform.get(); }
+    platform::VehicleController* controller() const { return playerController.get(); }
+    PlayerCar* currentCarInfo() const { return currentPlayerCarInfo.get(); }
+
+    void onAwake() override;
+    void onFrame() override;
+    void onQuit() override;
+    void onDestroy() override;
+
+  private:
+    static onGameMaster& onGameStateChange();
+
+    // Level start and car spawn.
+    void SpawnCar(bool isFreeRide);
+    void SpawnCarFreeride();
+    void UpdateCarUpgrades();
+    void setupRoute();
+
+    // Level ends.
+    void WinCareer();
+    void Lose();
+    void resetCameraView();
+    platform::Routine ExplodeCar();
+    platform::Routine LostCargo();
+    platform::Routine LogsWin();
+
+    // Fuel and durability.
+    platform::Routine ConsumeFuel();
+    void FuelGUIChange();
+    void CheckForEmptyPetrolTank();
+    void DurabilityGUIChange();
+    void CheckIfCarBroken();
+    void setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,
+                              platform::Button& button, platform::Text& label, bool setActive,
+                              const std::string& text, Action action, bool interactible,
+                              bool setActiveSubtext);
+    platform::GameObject* GetClosestResetPoint() const;
+
+    // Cargo.
+    void SpawnLogs();
+    platform::Routine SpawnCargo();
+    platform::Routine DisableTopCollider();
+
+    platform::VehicleController& car() const;
+    void clearCargo();
+
+    platform::Ref<platform::Button> interactionButton;
+    platform::Ref<platform::Text> interactionButtonText;
+    platform::Ref<platform::Button> interactionRepairButton;
+    platform::Ref<platform::Text> interactionRepairButtonText;
+    float _crashTimeout = 0;
+    float fallTime = 0.2f;
+    float _fallTimer = 0;
+    float oldPosY = 0;
+    bool carIsRolling = false;
+    float defMaxSpeed = 0, defTorque = 0;
+    bool enableCargo = false;
+    platform::Ref<platform::GameObject> cargo;
+    float _spawnLogsTimer = 0;
+    int logsCount = 0;
+    platform::Ref<platform::GameObject> finishTransform;
+    platform::Ref<platform::VehicleController> playerController;
+    std::shared_ptr<PlayerCar> currentPlayerCarInfo;
+};
+
+}  // namespace loghaul
