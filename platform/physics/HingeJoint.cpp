@@ -41,7 +41,7 @@ void HingeJoint::applySettings(float dt) {
     auto* h = static_cast<btHingeConstraint*>(constraint());
     if (!h) return;
     if (useLimits_)
-        h->setLimit(glm::radians(min_), glm::radians(max_), 0.9f, 0.3f, 1.0f);
+        h->setLimit(glm::radians(min_), glm::radians(max_));
     else
         h->setLimit(1.0f, -1.0f);  // Bullet: a lower limit above the upper one means free
     h->enableAngularMotor(useMotor_, glm::radians(motorVelocity_), motorForce_ * dt);

@@ -27,6 +27,8 @@ glm::quat frameAlong(glm::vec3 z) {
 
 }  // namespace
 
+Joint::Joint() = default;
+
 Joint::~Joint() {
     if (world_) world_->removeJoint(*this);
 }

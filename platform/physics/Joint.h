@@ -27,6 +27,7 @@ class Joint : public Component {
   public:
     static constexpr float Unbreakable = std::numeric_limits<float>::infinity();
 
+    Joint();
     ~Joint() override;
 
     Rigidbody* connectedBody() const { return connected_.get(); }
