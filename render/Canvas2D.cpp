@@ -102,6 +102,22 @@ void Canvas2D::image(const Texture& texture, const Rect& r, const glm::vec4& tin
          texture.format() == Texture::Format::Alpha ? 2 : 1);
 }
 
+void Canvas2D::triangles(const Texture* texture, const std::vector<glm::vec2>& points,
+                         const std::vector<glm::vec2>& uvs, const glm::vec4& colour) {
+    if (!inFrame_ || colour.a <= 0 || points.size() < 3) return;
+    float mode = 0;
+    if (texture) {
+        use(texture->id());
+        mode = texture->format() == Texture::Format::Alpha ? 2 : 1;
+    }
+    size_t n = points.size() - points.size() % 3;
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec2 uv = i < uvs.size() ? uvs[i] : glm::vec2(0);
+        // A huge half size and no radius: the rounding test passes everywhere.
+        vertices_.push_back({points[i], uv, colour, glm::vec4(0, 0, 1e6f, 1e6f), glm::vec2(0, mode)});
+    }
+}
+
 const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
     auto key = std::make_pair(font.id(), pixelSize);
     auto it = atlases_.find(key);

@@ -35,6 +35,9 @@ class Canvas2D {
     void image(const Texture& texture, const Rect& r, const glm::vec4& tint = glm::vec4(1),
                const glm::vec4& uv = glm::vec4(0, 0, 1, 1), float rotationDegrees = 0,
                const glm::vec2& pivot = glm::vec2(0.5f), float cornerRadius = 0);
+    // Arbitrary triangles (three points each), textured when `texture` is given; uv per point.
+    void triangles(const Texture* texture, const std::vector<glm::vec2>& points,
+                   const std::vector<glm::vec2>& uvs, const glm::vec4& colour);
     // Returns the layout used (its size, lines, whether it fit).
     TextLayout text(Font& font, const std::string& utf8, const Rect& r, const TextStyle& style);
     void drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour,
@@ -45,6 +48,7 @@ class Canvas2D {
     void popClip();
 
     int drawCalls() const { return drawCalls_; }
+    const Texture& whiteTexture() const { return *white_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
