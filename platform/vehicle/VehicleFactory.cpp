@@ -52,7 +52,10 @@ Trailer& buildTrailer(Scene& scene, VehicleController& truck, const TruckSpec& t
                       const TrailerSpec& spec) {
     const Transform& tt = truck.transform();
     GameObject& obj = scene.create(spec.name);
-    obj.transform().setPositionAndRotation(tt.transformPoint({0, 0, -spec.spacing}), tt.rotation());
+    // The coupling, in the trailer's space, on the truck's coupling point.
+    const glm::vec3 coupling{0, spec.couplingHeight, spec.bodySize.z / 2 + spec.drawbarLength};
+    const glm::vec3 couplingWorld = tt.transformPoint(truckSpec.couplingPoint);
+    obj.transform().setPositionAndRotation(couplingWorld - tt.rotation() * coupling, tt.rotation());
     auto& box = obj.addComponent<BoxCollider>();
     box.setSize(spec.bodySize);
     // The drawbar: a thin box from the body's front toward the coupling.
@@ -86,9 +89,7 @@ Trailer& buildTrailer(Scene& scene, VehicleController& truck, const TruckSpec& t
             w.axle = axle;
             tr.wheels.push_back(w);
         }
-    // Couple at the truck's coupling point, expressed in the trailer's space.
-    const glm::vec3 couplingWorld = tt.transformPoint(truckSpec.couplingPoint);
-    tr.hitchTo(truck, obj.transform().inverseTransformPoint(couplingWorld));
+    tr.hitchTo(truck, coupling);
     return tr;
 }
 

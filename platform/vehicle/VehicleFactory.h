@@ -45,7 +45,9 @@ struct TrailerSpec {
     float trackHalfWidth = 1.0f;
     float wheelTop = -0.2f;
     float axleZ[2] = {0.7f, -0.7f};
-    float drawbarLength = 1.2f;  // from the body's front to the coupling
+    // From the body's front to the coupling: with the truck's coupling point this puts the
+    // trailer's centre 6.09 m behind the truck's.
+    float drawbarLength = 0.89f;
     float couplingHeight = -0.2f;
     float suspensionStiffness = 25;
     float dampingCompression = 2.3f;
@@ -55,14 +57,12 @@ struct TrailerSpec {
     float maxSuspensionForce = 1e5f;
     float suspensionTravel = 0.3f;
     float suspensionRestLength = 0.4f;
-    // Distance between the truck's object and the trailer's when hitched straight behind.
-    float spacing = 6.09f;
 };
 
 // Builds the truck (Rigidbody, box collider, VehicleController with six wheels) at a pose.
 VehicleController& buildTruck(Scene& scene, const TruckSpec& spec = {}, const glm::vec3& position = {0, 0, 0},
                               const glm::quat& rotation = glm::quat(1, 0, 0, 0));
-// Builds a trailer standing `spec.spacing` behind `truck` and hitches it there.
+// Builds a trailer standing straight behind `truck`, its coupling on the truck's, and hitches it.
 Trailer& buildTrailer(Scene& scene, VehicleController& truck, const TruckSpec& truckSpec = {},
                       const TrailerSpec& spec = {});
 

@@ -27,18 +27,24 @@ struct VehicleTestWorld {
         engine.time().fixedDeltaTime = kStep;
     }
 
-    // Ground along +Z from z0 to z0 + length, `width` wide, its height a function of z.
-    void makeGround(std::function<float(float z)> height, float z0 = -100, float length = 1400,
-                    float width = 120) {
+    // Ground along +Z from z0 to z0 + length, `width` wide (centred on x = 0), its height a
+    // function of x and z.
+    void makeTerrain(const std::function<float(float x, float z)>& height, float z0, float length,
+                     float width) {
         const int columns = static_cast<int>(width) + 1;
         const int rows = static_cast<int>(length) + 1;
         std::vector<float> h(static_cast<size_t>(columns) * rows);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) h[static_cast<size_t>(r) * columns + c] = height(z0 + r);
+            for (int c = 0; c < columns; ++c)
+                h[static_cast<size_t>(r) * columns + c] = height(static_cast<float>(c) - width / 2, z0 + r);
         auto& obj = engine.scene().create("Ground");
         ground = &obj.addComponent<platform::HeightfieldCollider>();
         ground->setHeights(std::move(h), columns, rows, 1, 1);
         obj.transform().setPosition({-width / 2, 0, z0});
+    }
+    void makeGround(const std::function<float(float z)>& height, float z0 = -100, float length = 1400,
+                    float width = 120) {
+        makeTerrain([&](float, float z) { return height(z); }, z0, length, width);
     }
     void makeFlat() {
         makeGround([](float) { return 0.0f; }, -300, 1600);
@@ -51,8 +57,9 @@ struct VehicleTestWorld {
         });
     }
 
-    platform::VehicleController& spawn(bool withTrailer = false, glm::vec3 at = {0, 1.2f, 0}) {
-        truck = &platform::buildTruck(engine.scene(), {}, at);
+    platform::VehicleController& spawn(bool withTrailer = false, glm::vec3 at = {0, 1.45f, 0},
+                                       glm::quat rotation = glm::quat(1, 0, 0, 0)) {
+        truck = &platform::buildTruck(engine.scene(), {}, at, rotation);
         truck->playerDriven = false;
         truck->engineStartDelay = 0;
         truck->KillOrStartEngine();
@@ -73,6 +80,11 @@ struct VehicleTestWorld {
         return false;
     }
     glm::vec3 position() const { return truck->transform().position(); }
+    // Roll in degrees either way of upright.
+    float roll() const {
+        const float z = truck->transform().eulerAngles().z;
+        return z > 180 ? 360 - z : z;
+    }
     // Heading in degrees about the vertical, 0 along +Z, positive to the right (+X).
     float heading() const {
         const glm::vec3 f = truck->transform().forward();
