@@ -26,10 +26,44 @@ std::string recordName(std::uint8_t code) {
     return "record type " + std::to_string(code);
 }
 
+struct Pending {
+    std::uint32_t slot;
+    std::int32_t id;
+    std::uint32_t offset;
+};
+
+struct NodeInfo {
+    std::uint32_t offset;
+    std::int32_t id;
+};
+
+// Working memory kept between reads on a thread, so a read in a loop allocates almost nothing.
+struct Scratch {
+    std::vector<NodeId> posIds, negIds;
+    std::vector<Pending> pending;
+    std::vector<NodeInfo> info;
+    std::vector<std::uint8_t> state;
+};
+
 class StreamReader {
   public:
-    StreamReader(std::span<const std::uint8_t> data, Graph& g, const ReadLimits& limits)
-        : data_(data), g_(g), limits_(limits) {
+    StreamReader(std::span<const std::uint8_t> data, Graph& g, const ReadLimits& limits, Scratch& scratch)
+        : data_(data),
+          g_(g),
+          limits_(limits),
+          posIds_(scratch.posIds),
+          negIds_(scratch.negIds),
+          pending_(scratch.pending),
+          info_(scratch.info),
+          state_(scratch.state) {
+        posIds_.assign(64, kNoNode);
+        negIds_.assign(64, kNoNode);
+        pending_.clear();
+        info_.clear();
+        info_.reserve(data.size() / 8 + 16);
+        g_.nodes.reserve(data.size() / 16);
+        g_.values.reserve(data.size() / 4);
+        g_.text.reserve(data.size() / 2);
         // A writer can use any id; those beyond this bound go to a hash map instead of the tables.
         idBound_ = data.size() / 4 + 64;
         valueBudget_ = 8 * data.size() + (1u << 20);
@@ -74,9 +108,12 @@ class StreamReader {
     [[noreturn]] void fail(std::size_t at, const std::string& what) const { throw FormatError(at, what); }
 
     void need(std::size_t n, const char* what) const {
-        if (data_.size() - pos_ < n)
-            fail(pos_, std::string("truncated stream: ") + what + " needs " + std::to_string(n) + " bytes, " +
-                           std::to_string(data_.size() - pos_) + " remain");
+        if (data_.size() - pos_ < n) [[unlikely]]
+            truncated(n, what);
+    }
+    [[noreturn]] __attribute__((noinline)) void truncated(std::size_t n, const char* what) const {
+        fail(pos_, std::string("truncated stream: ") + what + " needs " + std::to_string(n) + " bytes, " +
+                       std::to_string(data_.size() - pos_) + " remain");
     }
     std::uint8_t u8() {
         need(1, "a record");
@@ -177,10 +214,12 @@ class StreamReader {
         NodeId* s = idSlot(id, true);
         if (*s != kNoNode) fail(at, "object id " + std::to_string(id) + " is defined twice");
         *s = node;
-        if (nodeOffset_.size() <= node) nodeOffset_.resize(node + 1);
-        nodeOffset_[node] = static_cast<std::uint32_t>(at);
-        nodeId_.resize(g_.nodes.size());
-        nodeId_[node] = id;
+        // Nodes are defined as they are made; only Decimal texts are made without an id.
+        while (info_.size() < node) info_.push_back({0, 0});
+        if (info_.size() == node)
+            info_.push_back({static_cast<std::uint32_t>(at), id});
+        else
+            info_[node] = {static_cast<std::uint32_t>(at), id};
     }
 
     void spend(std::size_t at, std::uint64_t n, const char* what) {
@@ -214,6 +253,12 @@ class StreamReader {
     }
 
     void checkNames(std::size_t at, const std::vector<std::string>& names) const {
+        if (names.size() <= 24) {
+            for (std::size_t i = 1; i < names.size(); ++i)
+                for (std::size_t k = 0; k < i; ++k)
+                    if (names[i] == names[k]) fail(at, "member name '" + names[i] + "' appears twice");
+            return;
+        }
         std::vector<std::string_view> sorted(names.begin(), names.end());
         std::sort(sorted.begin(), sorted.end());
         auto dup = std::adjacent_find(sorted.begin(), sorted.end());
@@ -248,6 +293,20 @@ class StreamReader {
     }
 
     Value readPrimitive(PrimitiveType t) {
+        if (t == PrimitiveType::Int32 || t == PrimitiveType::Single) {
+            need(4, "a primitive value");
+            const std::uint32_t bits = loadLittle<std::uint32_t>(data_.data() + pos_);
+            pos_ += 4;
+            return Value::primitive(t, bits);
+        }
+        if (t == PrimitiveType::Boolean) {
+            need(1, "a Boolean");
+            return Value::primitive(t, data_[pos_++] != 0);
+        }
+        return readOtherPrimitive(t);
+    }
+
+    Value readOtherPrimitive(PrimitiveType t) {
         const int size = primitiveSize(t);
         if (size > 0) {
             need(static_cast<std::size_t>(size), "a primitive value");
@@ -349,11 +408,13 @@ class StreamReader {
     void readMembers(std::uint32_t classIndex, NodeId node, int depth) {
         const std::uint32_t first = g_.nodes[node].first;
         const std::uint32_t n = g_.nodes[node].count;
-        // The layout may move when nested records add classes: index it afresh for every member.
-        const bool typed = g_.classes[classIndex].typed();
+        const ClassLayout& c = g_.classes[classIndex];
+        // Nested records may grow the class list, which moves the layouts but not the buffer of
+        // their member types: hold on to that.
+        const MemberType* types = c.typed() ? c.memberTypes.data() : nullptr;
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (typed && g_.classes[classIndex].memberTypes[i].binary == BinaryType::Primitive) {
-                const Value v = readPrimitive(g_.classes[classIndex].memberTypes[i].primitive);
+            if (types && types[i].binary == BinaryType::Primitive) {
+                const Value v = readPrimitive(types[i].primitive);
                 g_.values[first + i] = v;
             } else {
                 readValue(first + i, depth, nullptr);
@@ -511,7 +572,8 @@ class StreamReader {
 
     // Depth-first walk from the root with an explicit stack: refuses cycles and very deep chains.
     void checkAcyclic() {
-        std::vector<std::uint8_t> state(g_.nodes.size(), 0);  // 0 new, 1 on the path, 2 done
+        std::vector<std::uint8_t>& state = state_;  // 0 new, 1 on the path, 2 done
+        state.assign(g_.nodes.size(), 0);
         struct Frame {
             NodeId node;
             std::uint32_t next;
@@ -543,14 +605,8 @@ class StreamReader {
         }
     }
 
-    std::size_t offsetOf(NodeId n) const { return n < nodeOffset_.size() ? nodeOffset_[n] : 0; }
-    std::int32_t idOf(NodeId n) const { return n < nodeId_.size() ? nodeId_[n] : 0; }
-
-    struct Pending {
-        std::uint32_t slot;
-        std::int32_t id;
-        std::uint32_t offset;
-    };
+    std::size_t offsetOf(NodeId n) const { return n < info_.size() ? info_[n].offset : 0; }
+    std::int32_t idOf(NodeId n) const { return n < info_.size() ? info_[n].id : 0; }
 
     std::span<const std::uint8_t> data_;
     Graph& g_;
@@ -559,12 +615,13 @@ class StreamReader {
     std::int32_t rootId_ = 0;
     std::size_t idBound_ = 0;
     std::uint64_t valueBudget_ = 0;
-    std::vector<NodeId> posIds_, negIds_;
+    std::vector<NodeId>& posIds_;
+    std::vector<NodeId>& negIds_;
+    std::vector<Pending>& pending_;
+    std::vector<NodeInfo>& info_;
+    std::vector<std::uint8_t>& state_;
     std::unordered_map<std::int32_t, NodeId> farIds_;
     std::unordered_map<std::int32_t, int> libraries_;
-    std::vector<Pending> pending_;
-    std::vector<std::uint32_t> nodeOffset_;
-    std::vector<std::int32_t> nodeId_;
     std::uint32_t objectElements_ = kNoNode, stringElements_ = kNoNode;
 };
 
@@ -572,7 +629,8 @@ class StreamReader {
 
 std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
     out.clear();
-    StreamReader r(data, out, limits);
+    thread_local Scratch scratch;
+    StreamReader r(data, out, limits, scratch);
     return r.run();
 }
 

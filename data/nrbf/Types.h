@@ -73,7 +73,29 @@ enum class BinaryArrayType : std::uint8_t {
 
 // Bytes of a fixed-size primitive; 0 for Char and Decimal (variable) and for values that are not
 // primitives a stream can carry inline (None, Null, String, the gaps).
-int primitiveSize(PrimitiveType type);
+constexpr int primitiveSize(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::Boolean:
+        case PrimitiveType::Byte:
+        case PrimitiveType::SByte:
+            return 1;
+        case PrimitiveType::Int16:
+        case PrimitiveType::UInt16:
+            return 2;
+        case PrimitiveType::Int32:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::Single:
+            return 4;
+        case PrimitiveType::Int64:
+        case PrimitiveType::UInt64:
+        case PrimitiveType::Double:
+        case PrimitiveType::TimeSpan:
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;
+    }
+}
 bool isPrimitiveType(std::uint8_t code);
 std::string_view primitiveName(PrimitiveType type);
 

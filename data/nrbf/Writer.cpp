@@ -235,6 +235,9 @@ class StreamWriter {
         if (node.kind == NodeKind::Object && g_.classes.at(node.type).valueType) {
             if (depth >= kMaxInlineDepth)
                 throw std::invalid_argument("value types nested too deeply (a cycle?)");
+            // Each use of a shared value-type object writes a copy: bound the copies.
+            if (++inlineWrites_ > g_.nodes.size() + 64)
+                throw std::invalid_argument("value-type objects shared too widely to write inline");
             writeObject(v.node, -newId(), depth + 1);
             return;
         }
@@ -338,6 +341,7 @@ class StreamWriter {
     std::vector<std::uint8_t>& out_;
     Seen prev_;
     std::int32_t next_ = 1;
+    std::size_t inlineWrites_ = 0;
     std::vector<std::int32_t> ids_;
     std::vector<std::int32_t> libIds_;
     std::vector<std::int32_t> classMeta_;
