@@ -1,0 +1,137 @@
+// loghaul-save: dumps a save file's object graph as JSON, builds a save file from such JSON, and
+// times reading and writing a file.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/SaveFormat.h"
+#include "data/nrbf/Json.h"
+#include "data/nrbf/Reader.h"
+#include "data/nrbf/Writer.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace {
+
+using namespace loghaul;
+
+constexpr const char* kUsage =
+    "usage: loghaul-save dump FILE\n"
+    "       loghaul-save build [--library NAME] IN.json OUT\n"
+    "       loghaul-save bench FILE [N]\n";
+
+int fail(const std::string& line) {
+    std::cerr << "loghaul-save: " << line << "\n";
+    return 1;
+}
+
+int usage() {
+    std::cerr << kUsage;
+    return 2;
+}
+
+bool load(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    auto data = platform::readFile(path, &error);
+    if (!data) return false;
+    bytes = std::move(*data);
+    return true;
+}
+
+int dump(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!load(path, bytes, error)) return fail("cannot read " + path + ": " + error);
+    try {
+        const nrbf::Graph g = nrbf::readStream(bytes);
+        std::cout << nrbf::toJson(g).dump() << "\n";
+    } catch (const std::exception& e) {
+        return fail(path + ": " + e.what());
+    }
+    return 0;
+}
+
+int build(const std::string& library, const std::string& in, const std::string& out) {
+    std::vector<std::uint8_t> text;
+    std::string error;
+    if (!load(in, text, error)) return fail("cannot read " + in + ": " + error);
+    nrbf::Json json;
+    try {
+        json = nrbf::Json::parse(text.begin(), text.end());
+    } catch (const nrbf::Json::parse_error& e) {
+        return fail(in + ": not valid JSON: " + e.what());
+    }
+    const nrbf::Json* cls = json.is_object() && json.contains("$class") ? &json["$class"] : nullptr;
+    if (!cls || !cls->is_string() || !SaveFormat::isRootClass(cls->get<std::string>()))
+        return fail(in + ": $: the root must be an object of class " +
+                    std::string(SaveFormat::kGameDataObject) + " or " + std::string(SaveFormat::kGameData));
+    std::vector<std::uint8_t> bytes;
+    try {
+        const nrbf::Graph g = nrbf::fromJson(json, SaveFormat::schema(), library);
+        nrbf::writeStream(g, bytes);
+    } catch (const std::exception& e) {
+        return fail(in + ": " + e.what());
+    }
+    if (!platform::writeFileAtomically(out, bytes, &error)) return fail("cannot write " + out + ": " + error);
+    return 0;
+}
+
+int bench(const std::string& path, long n) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!load(path, bytes, error)) return fail("cannot read " + path + ": " + error);
+    using Clock = std::chrono::steady_clock;
+    nrbf::Graph g;
+    std::vector<std::uint8_t> out;
+    try {
+        nrbf::readStream(bytes, g);  // warm up, and fail before timing
+        const auto t0 = Clock::now();
+        for (long i = 0; i < n; ++i) nrbf::readStream(bytes, g);
+        const auto t1 = Clock::now();
+        for (long i = 0; i < n; ++i) {
+            out.clear();
+            nrbf::writeStream(g, out);
+        }
+        const auto t2 = Clock::now();
+        const auto ns = [n](auto d) {
+            return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(n);
+        };
+        std::printf("read %.0f ns/op, write %.0f ns/op\n", ns(t1 - t0), ns(t2 - t1));
+    } catch (const std::exception& e) {
+        return fail(path + ": " + e.what());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage();
+    const std::string cmd = args[0];
+    if (cmd == "dump" && args.size() == 2) return dump(args[1]);
+    if (cmd == "build") {
+        std::string library = SaveFormat::libraryName();
+        std::size_t i = 1;
+        if (args.size() > i && args[i] == "--library") {
+            if (args.size() <= i + 1) return usage();
+            library = args[i + 1];
+            i += 2;
+        }
+        if (args.size() != i + 2) return usage();
+        return build(library, args[i], args[i + 1]);
+    }
+    if (cmd == "bench" && (args.size() == 2 || args.size() == 3)) {
+        long n = 10000;
+        if (args.size() == 3) {
+            char* end = nullptr;
+            n = std::strtol(args[2].c_str(), &end, 10);
+            if (*end != '\0' || n <= 0) return fail("N must be a positive whole number, not " + args[2]);
+        }
+        return bench(args[1], n);
+    }
+    return usage();
+}
