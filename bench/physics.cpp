@@ -1,5 +1,5 @@
 // Cost of one physics step: 30 boxes on a 129 x 129 heightfield, falling and tumbling (kept
-// awake and dropped again every 2 s), and at rest.
+// awake and dropped again every 2 s), and settling; a ray cast down onto the terrain.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -60,16 +60,20 @@ void BM_StepTumbling(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTumbling)->Unit(benchmark::kMicrosecond);
 
-void BM_StepAtRest(benchmark::State& state) {
+void BM_StepSettling(benchmark::State& state) {
+    // After 60 s most boxes sleep; the rest still creep down the slopes.
     Boxes b(false);
-    b.engine.runSeconds(10, Step);
+    b.engine.runFrames(3000, Step);
+    int asleep = 0;
+    for (GameObject* o : b.boxes) asleep += o->getComponent<Rigidbody>()->isSleeping();
     for (auto _ : state) b.engine.runFrame(Step);
+    state.counters["asleep"] = asleep;
 }
-BENCHMARK(BM_StepAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepSettling)->Unit(benchmark::kMicrosecond);
 
 void BM_RaycastOnTerrain(benchmark::State& state) {
     Boxes b(false);
-    b.engine.runSeconds(10, Step);
+    b.engine.runFrames(500, Step);
     RaycastHit hit;
     float x = 0;
     for (auto _ : state) {

@@ -60,8 +60,14 @@ void Rigidbody::applyProperties() {
     }
     b.updateInertiaTensor();
     b.setDamping(damping(drag_), damping(angularDrag_));
-    const float threshold = std::sqrt(2.0f * std::max(sleepThreshold_, 0.0f));
-    b.setSleepingThresholds(threshold, threshold);
+    // Kinetic energy per kilogram, split into Bullet's two speed limits: v for 0.5 v^2 and w for
+    // 0.5 w^2 I / m, with the body's mean moment of inertia.
+    const float energy = 2.0f * std::max(sleepThreshold_, 0.0f);
+    const btVector3 inv = b.getInvInertiaDiagLocal();
+    const float meanInertia =
+        (inv.x() > 0 && inv.y() > 0 && inv.z() > 0) ? (1 / inv.x() + 1 / inv.y() + 1 / inv.z()) / 3 : 0;
+    const float perKg = meanInertia > 0 ? meanInertia / std::max(mass_, 1e-6f) : 1;
+    b.setSleepingThresholds(std::sqrt(energy), std::sqrt(energy / perKg));
     if (kinematic_ || neverSleep_)
         b.forceActivationState(DISABLE_DEACTIVATION);
     else if (b.getActivationState() == DISABLE_DEACTIVATION)
