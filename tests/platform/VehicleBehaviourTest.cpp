@@ -186,4 +186,22 @@ TEST(VehicleBehaviourTest, PlayerPedalsDriveOnlyWhileTheCarCanBeControlled) {
     ASSERT_TRUE(w.runUntil(10, [&] { return truck.speed < 0.1f; }));
 }
 
+// The scenario runner replays drives: the same controls give the same run, bit for bit.
+TEST(VehicleBehaviourTest, SameControlsGiveTheSameRun) {
+    glm::vec3 end[2];
+    for (int k = 0; k < 2; ++k) {
+        VehicleTestWorld w;
+        w.makeRamp(0.1f, 20, 60);
+        VehicleController& truck = w.spawn(true);
+        truck.controls.throttle = 1;
+        w.run(5);
+        truck.controls.steer = 0.4f;
+        w.run(3);
+        truck.controls = VehicleControls{0, 1, -0.2f, false, 0};
+        w.run(2);
+        end[k] = w.position();
+    }
+    EXPECT_EQ(end[0], end[1]);
+}
+
 }  // namespace
