@@ -12,10 +12,12 @@ namespace platform {
 
 void Canvas::onAwake() {
     rectTransform();
-    if (const UiSystem* ui = engine().find<UiSystem>())
+    if (UiSystem* ui = engine().find<UiSystem>()) {
+        ui->addCanvas(*this);
         setScreen(ui->screenSize(), ui->interfaceScale());
-    else
+    } else {
         place();
+    }
 }
 
 bool Canvas::isRootCanvas() const {
@@ -37,6 +39,16 @@ RectTransform& Canvas::rectTransform() {
 }
 
 float Canvas::scale() const {
+    const ScaleInputs in{screen_,  interfaceScale_, scaleFactor, matchWidthOrHeight, referenceResolution,
+                         scaleMode};
+    if (scale_ < 0 || !(in == scaleInputs_)) {
+        scaleInputs_ = in;
+        scale_ = computeScale();
+    }
+    return scale_;
+}
+
+float Canvas::computeScale() const {
     float s = scaleFactor;
     if (scaleMode == CanvasScaleMode::ScaleWithScreenSize && referenceResolution.x > 0 &&
         referenceResolution.y > 0) {
@@ -60,17 +72,23 @@ void Canvas::setScreen(glm::ivec2 screenPixels, float interfaceScale) {
 }
 
 void Canvas::place() {
-    if (!isRootCanvas()) return;
     Transform& t = transform();
+    const float s = scale();
+    // Nothing moved it (or a parent) since it was placed for this screen and scale.
+    if (placedScale_ == s && placedScreen_ == screen_ && placedStamp_ != 0 && t.changeStamp() == placedStamp_)
+        return;
+    if (!isRootCanvas()) return;
     const glm::vec3 centre(screen_.x * 0.5f, screen_.y * 0.5f, 0);
     if (t.position() != centre) t.setPosition(centre);
     if (t.rotation() != glm::quat(1, 0, 0, 0)) t.setRotation(glm::quat(1, 0, 0, 0));
     glm::vec3 parentScale = t.parent() ? t.parent()->lossyScale() : glm::vec3(1);
     for (int i = 0; i < 3; ++i)
         if (std::abs(parentScale[i]) < 1e-9f) parentScale[i] = 1;
-    const float s = scale();
     const glm::vec3 local(s / parentScale.x, s / parentScale.y, 1 / parentScale.z);
     if (t.localScale() != local) t.setLocalScale(local);
+    placedScale_ = s;
+    placedScreen_ = screen_;
+    placedStamp_ = t.changeStamp();
 }
 
 }  // namespace platform

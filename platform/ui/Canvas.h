@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/Component.h"
@@ -15,8 +17,8 @@ enum class CanvasScaleMode {
 
 // A screen-space overlay: the root of a tree of widgets drawn over the 3D view. The root canvas
 // covers the whole screen; its Transform is placed so that world positions below it are screen
-// pixels (origin bottom-left). Canvases draw in ascending sortOrder (equal orders: the one created
-// first draws first), widgets within one in hierarchy order. A canvas below another canvas is part
+// pixels (origin bottom-left). Canvases draw in ascending sortOrder (equal orders: the one that
+// first became active draws first), widgets within one in hierarchy order. A canvas below another is part
 // of the outer one's tree; disabling any Canvas component hides and disables its whole tree.
 class Canvas : public Component {
   public:
@@ -45,8 +47,22 @@ class Canvas : public Component {
     void place();
 
   private:
+    float computeScale() const;
     glm::ivec2 screen_{1280, 720};
     float interfaceScale_ = 1;
+    // scale() is asked for by every layout: remember it for the inputs it was made from.
+    struct ScaleInputs {
+        glm::ivec2 screen;
+        float interfaceScale, scaleFactor, match;
+        glm::vec2 reference;
+        CanvasScaleMode mode;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable ScaleInputs scaleInputs_{};
+    mutable float scale_ = -1;
+    uint64_t placedStamp_ = 0;
+    float placedScale_ = -1;
+    glm::ivec2 placedScreen_{0};
 };
 
 }  // namespace platform

@@ -7,38 +7,64 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Widget.h"
 
 namespace platform {
 
-bool RectTransform::isRootCanvas() const {
-    const Canvas* c = getComponent<Canvas>();
-    return c && c->isRootCanvas();
+RectTransform* RectTransform::parentRectTransform() {
+    const Transform* p = transform().parent();
+    if (p != cachedParent_ || (p && p->gameObject().components().size() != parentComponents_)) {
+        cachedParent_ = p;
+        parentComponents_ = p ? p->gameObject().components().size() : 0;
+        parentRt_ = p ? p->gameObject().getComponent<RectTransform>() : nullptr;
+    }
+    return parentRt_.get();
 }
 
-UiRect RectTransform::parentRect() {
-    Transform* p = transform().parent();
-    if (!p) return {};
-    if (auto* rt = p->gameObject().getComponent<RectTransform>()) return rt->rect();
-    return {};
+void RectTransform::refreshOwn() {
+    if (gameObject().components().size() == ownComponents_) return;
+    ownComponents_ = gameObject().components().size();
+    canvas_ = getComponent<Canvas>();
+    widgets_.clear();
+    for (Widget* w : gameObject().getComponents<Widget>()) widgets_.emplace_back(w);
 }
 
-UiRect RectTransform::rect() {
-    glm::vec2 size;
+Canvas* RectTransform::ownCanvas() {
+    refreshOwn();
+    return canvas_.get();
+}
+
+const std::vector<Ref<Widget>>& RectTransform::ownWidgets() {
+    refreshOwn();
+    return widgets_;
+}
+
+RectTransform* RectTransform::childRect(size_t i, const Transform* t) {
+    if (i >= children_.size()) children_.resize(i + 1);
+    ChildLink& link = children_[i];
+    const size_t n = t->gameObject().components().size();
+    if (link.transform != t || link.components != n)
+        link = {t, n, t->gameObject().getComponent<RectTransform>()};
+    return link.rect.get();
+}
+
+bool RectTransform::isRootCanvas() {
+    if (!ownCanvas()) return false;
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().getComponent<Canvas>()) return false;
+    return true;
+}
+
+void RectTransform::layoutFrom(const UiRect& pr) {
     if (isRootCanvas()) {
         pivot = glm::vec2(0.5f);
-        size = getComponent<Canvas>()->size();
-    } else {
-        size = parentRect().size() * (anchorMax - anchorMin) + sizeDelta;
-    }
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
-
-void RectTransform::syncPosition() {
-    if (Canvas* c = getComponent<Canvas>(); c && c->isRootCanvas()) {
-        c->place();
+        const glm::vec2 size = canvas_->size();
+        rect_ = {-0.5f * size.x, -0.5f * size.y, size.x, size.y};
+        canvas_->place();
         return;
     }
-    const UiRect pr = parentRect();
+    const glm::vec2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
+    rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     const glm::vec3 local3 = transform().localPosition();
     const glm::vec2 local(local3.x, local3.y);
     // Someone moved the Transform itself since the last layout: keep that move.
@@ -49,15 +75,23 @@ void RectTransform::syncPosition() {
     hasWritten_ = true;
 }
 
+UiRect RectTransform::rect() {
+    refresh();
+    return rect_;
+}
+
 void RectTransform::refresh() {
-    std::vector<RectTransform*> chain;
-    for (Transform* t = &transform(); t; t = t->parent()) {
-        auto* rt = t->gameObject().getComponent<RectTransform>();
-        if (!rt) break;
-        chain.push_back(rt);
-        if (rt->isRootCanvas()) break;
+    RectTransform* chain[32];
+    int n = 0;
+    for (RectTransform* r = this; r && n < 32; r = r->parentRectTransform()) {
+        chain[n++] = r;
+        if (r->isRootCanvas()) break;
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->syncPosition();
+    UiRect pr{};
+    for (int i = n - 1; i >= 0; --i) {
+        chain[i]->layoutFrom(pr);
+        pr = chain[i]->rect_;
+    }
 }
 
 glm::vec2 RectTransform::anchoredPosition() {
@@ -68,7 +102,7 @@ glm::vec2 RectTransform::anchoredPosition() {
 void RectTransform::setAnchoredPosition(glm::vec2 p) {
     refresh();
     anchored_ = p;
-    syncPosition();
+    refresh();
 }
 
 glm::vec2 RectTransform::offsetMin() {
@@ -118,18 +152,19 @@ float RectTransform::screenRotation() {
 }
 
 UiRect RectTransform::screenRect() {
-    const glm::vec2 pivotAt = screenPivot();
-    const glm::vec2 scale = screenScale();
-    const UiRect r = rect();
-    const glm::vec2 min = pivotAt + r.min() * scale;
-    const glm::vec2 size = r.size() * glm::abs(scale);
-    return {std::min(min.x, min.x + r.width * scale.x), std::min(min.y, min.y + r.height * scale.y), size.x,
-            size.y};
+    refresh();
+    const glm::vec3 p = transform().position();
+    const glm::vec3 sc = transform().lossyScale();
+    const glm::vec2 scale(sc.x, sc.y);
+    const UiRect& r = rect_;
+    const glm::vec2 a = glm::vec2(p.x, p.y) + r.min() * scale;
+    const glm::vec2 b = glm::vec2(p.x, p.y) + r.max() * scale;
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
 std::array<glm::vec2, 4> RectTransform::screenCorners() {
     refresh();
-    const UiRect r = rect();
+    const UiRect r = rect_;
     const glm::vec2 local[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
     std::array<glm::vec2, 4> out;
     for (int i = 0; i < 4; ++i) {
@@ -146,7 +181,13 @@ glm::vec2 RectTransform::screenToLocal(glm::vec2 p) {
 }
 
 bool RectTransform::containsScreenPoint(glm::vec2 p) {
-    return rect().contains(screenToLocal(p));
+    refresh();
+    return hitLaidOut(p);
+}
+
+bool RectTransform::hitLaidOut(glm::vec2 p) {
+    const glm::vec3 l = transform().inverseTransformPoint({p.x, p.y, transform().position().z});
+    return rect_.contains({l.x, l.y});
 }
 
 Canvas* RectTransform::rootCanvas() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -10,6 +11,7 @@
 namespace platform {
 
 class Canvas;
+class Widget;
 
 // The rectangle of a widget inside its parent's rectangle. Anchors (0..1 of the parent) say which
 // part of the parent it follows, the pivot (0..1 of itself) is the point that sits at the anchored
@@ -62,12 +64,35 @@ class RectTransform : public Component {
     void refresh();
 
   private:
-    UiRect parentRect();
-    void syncPosition();
-    bool isRootCanvas() const;
+    friend class UiSystem;
+    // Parent and canvas lookups, cached until the hierarchy or the components change.
+    RectTransform* parentRectTransform();
+    Canvas* ownCanvas();
+    const std::vector<Ref<Widget>>& ownWidgets();
+    // The RectTransform of child `i` (transform `t`), or null.
+    RectTransform* childRect(size_t i, const Transform* t);
+    bool isRootCanvas();
+    void refreshOwn();
+    // Lays this rect out in its parent's rect and puts the Transform where it belongs.
+    void layoutFrom(const UiRect& parentRect);
+    bool hitLaidOut(glm::vec2 screenPoint);
+
     glm::vec2 anchored_{0};
     glm::vec2 written_{0};
     bool hasWritten_ = false;
+    UiRect rect_;
+    const Transform* cachedParent_ = nullptr;
+    size_t parentComponents_ = 0;
+    Ref<RectTransform> parentRt_;
+    size_t ownComponents_ = static_cast<size_t>(-1);
+    Ref<Canvas> canvas_;
+    std::vector<Ref<Widget>> widgets_;
+    struct ChildLink {
+        const Transform* transform = nullptr;
+        size_t components = 0;
+        Ref<RectTransform> rect;
+    };
+    std::vector<ChildLink> children_;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
 
 namespace platform {
@@ -22,6 +24,7 @@ void Selectable::refreshTint() {
 }
 
 void Selectable::onEnable() {
+    if (UiSystem* ui = engine().find<UiSystem>()) ui->addSelectable(*this);
     refreshTint();
 }
 

@@ -58,15 +58,31 @@ void execute(GameObject* o, const char* what, F&& call) {
     }
 }
 
-void collect(GameObject& o, std::vector<Widget*>& out) {
-    if (!o.activeInHierarchy()) return;
-    if (const auto* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
-    for (Widget* w : o.getComponents<Widget>())
-        if (w->enabled()) out.push_back(w);
-    for (Transform* ch : o.transform().children()) collect(ch->gameObject(), out);
-}
-
 }  // namespace
+
+// Lays out each rect from its parent's on the way down, so one pass serves the whole tree.
+void UiSystem::collect(GameObject& o, RectTransform* rt, const UiRect& parentRect,
+                       std::vector<Widget*>& out) {
+    if (!o.activeInHierarchy()) return;
+    UiRect inner{};
+    if (rt) {
+        if (const Canvas* c = rt->ownCanvas(); c && !c->enabled()) return;
+        rt->layoutFrom(parentRect);
+        inner = rt->rect_;
+        for (const Ref<Widget>& w : rt->ownWidgets())
+            if (Widget* widget = w.get(); widget && widget->enabled()) out.push_back(widget);
+    } else {
+        if (const auto* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
+        for (Widget* w : o.getComponents<Widget>())
+            if (w->enabled()) out.push_back(w);
+    }
+    const auto& kids = o.transform().children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        RectTransform* child =
+            rt ? rt->childRect(i, kids[i]) : kids[i]->gameObject().getComponent<RectTransform>();
+        collect(kids[i]->gameObject(), child, inner, out);
+    }
+}
 
 UiSystem& UiSystem::install(Engine& engine) {
     Input& input = Input::install(engine);
@@ -76,7 +92,22 @@ UiSystem& UiSystem::install(Engine& engine) {
     return ui;
 }
 
-UiSystem::UiSystem(Engine& engine, Input& input) : engine_(engine), input_(input) {}
+UiSystem::UiSystem(Engine& engine, Input& input) : engine_(engine), input_(input) {
+    for (Canvas* c : engine_.scene().findComponents<Canvas>(true)) addCanvas(*c);
+    for (Selectable* s : engine_.scene().findComponents<Selectable>(true)) addSelectable(*s);
+}
+
+void UiSystem::addSelectable(Selectable& selectable) {
+    for (const Ref<Selectable>& s : selectables_)
+        if (s.get() == &selectable) return;
+    selectables_.emplace_back(&selectable);
+}
+
+void UiSystem::addCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.emplace_back(&canvas);
+}
 
 UiSystem::~UiSystem() {
     engine_.removeSystem(*this);
@@ -98,13 +129,16 @@ void UiSystem::setInterfaceScale(float scale) {
 void UiSystem::refreshLayout() {
     lastScreen_ = screenSize();
     lastScale_ = interfaceScale_;
-    for (Canvas* c : engine_.scene().findComponents<Canvas>(true)) c->setScreen(lastScreen_, lastScale_);
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    for (const Ref<Canvas>& c : canvases_) c->setScreen(lastScreen_, lastScale_);
 }
 
 std::vector<Canvas*> UiSystem::canvasOrder() const {
     std::vector<Canvas*> out;
-    for (Canvas* c : engine_.scene().findComponents<Canvas>())
-        if (c->isRootCanvas()) out.push_back(c);
+    for (const Ref<Canvas>& r : canvases_)
+        if (Canvas* c = r.get();
+            c && c->isActiveAndEnabled() && !c->gameObject().destroyPending() && c->isRootCanvas())
+            out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return out;
@@ -112,14 +146,14 @@ std::vector<Canvas*> UiSystem::canvasOrder() const {
 
 std::vector<Widget*> UiSystem::drawOrder() const {
     std::vector<Widget*> out;
-    for (Canvas* c : canvasOrder()) collect(c->gameObject(), out);
+    for (Canvas* c : canvasOrder()) collect(c->gameObject(), &c->rectTransform(), {}, out);
     return out;
 }
 
 Widget* UiSystem::widgetAt(glm::vec2 p) const {
     const std::vector<Widget*> order = drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((*it)->raycastTarget && (*it)->rectTransform().containsScreenPoint(p)) return *it;
+        if ((*it)->raycastTarget && (*it)->rectTransform().hitLaidOut(p)) return *it;
     return nullptr;
 }
 
@@ -260,13 +294,17 @@ bool UiSystem::pressable(GameObject& o, std::string* why) const {
             *why = "its canvas is disabled";
             return false;
         }
-    for (Selectable* s : o.getComponents<Selectable>())
-        if (!s->isInteractable()) {
-            *why = "not interactable";
-            return false;
-        }
-    if (!findHandler<PointerDownHandler>(&o) && !findHandler<PointerClickHandler>(&o) &&
-        !findHandler<PointerUpHandler>(&o)) {
+    GameObject* target = findHandler<PointerDownHandler>(&o);
+    if (!target) target = findHandler<PointerClickHandler>(&o);
+    if (!target) target = findHandler<PointerUpHandler>(&o);
+    // Its own controls, and those of the object the press would reach (a label's button).
+    for (GameObject* g : {&o, target})
+        for (Selectable* s : g ? g->getComponents<Selectable>() : std::vector<Selectable*>{})
+            if (!s->isInteractable()) {
+                *why = "not interactable";
+                return false;
+            }
+    if (!target) {
         *why = "nothing on it takes pointer events";
         return false;
     }
@@ -356,7 +394,9 @@ void UiSystem::beginFrame() {
 }
 
 void UiSystem::endFrame() {
-    for (Selectable* s : engine_.scene().findComponents<Selectable>()) s->refreshTint();
+    std::erase_if(selectables_, [](const Ref<Selectable>& s) { return !s; });
+    for (const Ref<Selectable>& s : selectables_)
+        if (s->isActiveAndEnabled()) s->refreshTint();
 }
 
 }  // namespace platform

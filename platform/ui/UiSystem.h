@@ -9,12 +9,15 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/UiRect.h"
 
 namespace platform {
 
 class Canvas;
 class GameObject;
 class Input;
+class RectTransform;
+class Selectable;
 class Widget;
 
 // The widget event system, a service and a frame-loop system. At the start of each frame it takes
@@ -64,6 +67,10 @@ class UiSystem : public EngineSystem {
 
     // Pushes the screen size and interface scale to every canvas.
     void refreshLayout();
+    // Canvases announce themselves when they wake (those made before the system are found by it).
+    void addCanvas(Canvas& canvas);
+    // Controls announce themselves when enabled, to have their state colours kept up to date.
+    void addSelectable(Selectable& selectable);
 
     void beginFrame() override;
     void endFrame() override;
@@ -83,6 +90,8 @@ class UiSystem : public EngineSystem {
         bool ended = false;
         bool movedThisFrame = false;
     };
+    static void collect(GameObject& o, RectTransform* rt, const UiRect& parentRect,
+                        std::vector<Widget*>& out);
     PointerEventData data(const Pointer& p, glm::vec2 delta = {0, 0}) const;
     GameObject* hitObject(glm::vec2 screenPoint) const;
     void updateHover(Pointer& p, GameObject* hit);
@@ -98,6 +107,8 @@ class UiSystem : public EngineSystem {
     glm::ivec2 lastScreen_{0};
     float lastScale_ = 0;
     std::map<int, Pointer> pointers_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Selectable>> selectables_;
     int nextScriptPointer_ = -1000;
 };
 

@@ -7,8 +7,11 @@
 namespace platform {
 
 RectTransform& Widget::rectTransform() {
-    if (auto* rt = getComponent<RectTransform>()) return *rt;
-    return gameObject().addComponent<RectTransform>();
+    if (RectTransform* rt = rect_.get()) return *rt;
+    RectTransform* rt = getComponent<RectTransform>();
+    if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    rect_ = rt;
+    return *rt;
 }
 
 void Widget::onAwake() {

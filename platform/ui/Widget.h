@@ -3,6 +3,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 
@@ -26,6 +27,9 @@ class Widget : public Component {
     Canvas* canvas() const;  // the root canvas, or null
 
     void onAwake() override;
+
+  private:
+    Ref<RectTransform> rect_;
 };
 
 }  // namespace platform

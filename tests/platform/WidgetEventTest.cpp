@@ -223,6 +223,18 @@ TEST_F(WidgetEventTest, ClickOnALabelInsideAButtonGoesToTheButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WidgetEventTest, PressOfALabelReachesItsButtonOnlyWhenInteractable) {
+    Button& b = button("Play", {640, 360}, {300, 100});
+    engine.scene().create("PlayLabel", &b.transform()).addComponent<Text>().text = "PLAY";
+    int clicks = 0;
+    b.onClick.add([&] { ++clicks; });
+    EXPECT_TRUE(ui.press("PlayLabel"));
+    EXPECT_EQ(clicks, 1);
+    b.interactable = false;
+    EXPECT_FALSE(ui.press("PlayLabel"));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WidgetEventTest, EventTriggerEntriesForDownUpAndExit) {
     GameObject& drag = widget("DragButton", {200, 200}, {100, 100});
     auto& trigger = drag.addComponent<EventTrigger>();
