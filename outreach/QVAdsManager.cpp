@@ -33,6 +33,10 @@ bool QVAdsManager::IsAvailableInterstitialAds() const {
     return false;  // no ad SDK is wired yet
 }
 
+void QVAdsManager::ShowInterstitial() {
+    platform::Log::warning("QVAdsManager: no ad SDK is wired; the interstitial is not shown");
+}
+
 void QVAdsManager::ShowRewarded() {
     platform::Log::warning("QVAdsManager: no ad SDK is wired; the rewarded ad is not shown");
 }

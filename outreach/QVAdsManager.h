@@ -33,6 +33,7 @@ class QVAdsManager : public platform::Component {
     bool IsAvailableRewardedAds() const;
     bool IsAvailableInterstitialAds() const;
 
+    void ShowInterstitial();
     void ShowRewarded();
 
     void onAwake() override;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gameplay/GameState.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+class Camera;
+}
+
+namespace loghaul {
+
+class Tutorial;
+
+// The screen switcher: turns every game state into one visible screen, swaps the menu and game
+// cameras, stops or plays the scenery sounds, asks for interstitials and starts levels.
+class MenuMaster : public platform::Component {
+  public:
+    static MenuMaster* instance;
+
+    static constexpr const char* kFirstRunKey = "FirstRun";
+    static constexpr double kAdWaitSeconds = 1;
+    static constexpr double kTimeAdsSeconds = 240;
+
+    platform::Ref<platform::GameObject> UIGame;
+    platform::Ref<platform::GameObject> UIGameCrane;
+    platform::Ref<platform::GameObject> UIStartMenu;
+    platform::Ref<platform::GameObject> UILevelsMenu;
+    platform::Ref<platform::GameObject> ChangeModeMenu;
+    platform::Ref<Tutorial> tutorial;
+    platform::Ref<platform::GameObject> pauseScreen, winScreen, loseScreen, loadingScreen;
+    platform::Ref<platform::Camera> menuCamera, gameCamera;
+
+    void GameStateChanged(GameState state);
+    void ShowScreen(platform::GameObject& screen);
+    platform::Routine WaitForAd(GameState nextScreen);
+    platform::Routine TimeAds();
+
+    // How many 240 s interstitial cycles are running.
+    int timeAdsCycles() const { return timeAdsCycles_; }
+
+    void onAwake() override;
+    void onEnable() override;
+    void onStart() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+  private:
+    void firstRunCheck();
+    void tutorialStep();
+    void showInterstitial();
+    platform::GameObject& tutorialPanel() const;
+    platform::Subscription subscription_ = 0;
+    int timeAdsCycles_ = 0;
+};
+
+}  // namespace loghaul

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+class Button;
+class PedalControl;
+class RateUsPrompt;
+class RectTransform;
+class Scrollbar;
+class Text;
+class VehicleController;
+}  // namespace platform
+
+namespace loghaul {
+
+class Tutorial;
+
+// The in-game HUD: timer, crash counter, gear selector, low gear and diff lock, the steering
+// schemes and the buttons of the pause, map, win and lose screens. It changes screens only by
+// requesting game states.
+class UIMaster : public platform::Component {
+  public:
+    static UIMaster* instance;
+
+    platform::Ref<Tutorial> tutorCanvas;
+    platform::Ref<platform::GameObject> CraneUI;
+    platform::Ref<platform::Text> bonusText;
+    platform::Ref<platform::Text> crashCounter;
+    std::vector<platform::Ref<platform::Text>> timerTexts;
+    std::vector<platform::Ref<platform::PedalControl>> inputs;
+    platform::Ref<platform::GameObject> chooseSteeringScreen;
+    platform::Ref<platform::Button> nextLevelButton;
+    platform::Ref<platform::Scrollbar> gearBoxScrollbar;
+    platform::Ref<platform::Button> gearBoxButton;
+    platform::Ref<platform::GameObject> lowOffButton, lowOnButton;
+    platform::Ref<platform::GameObject> diffLockOffButton, diffLockOnButton;
+    platform::Ref<platform::RectTransform> steeringWheel;
+    std::vector<platform::Ref<platform::GameObject>> arrows;
+    platform::Ref<platform::GameObject> rescueBtn;
+    platform::Ref<platform::GameObject> rescueCP;
+    platform::Ref<platform::GameObject> craneButton;
+    // The rate-the-app window the win screen asks for.
+    platform::Ref<platform::RateUsPrompt> rateUsPrompt;
+
+    // Remaining time as the timer shows it: whole seconds (halves to even) as "mm:ss", the
+    // minutes growing past two digits ("100:00"). Below zero it reads "00:00".
+    static std::string FormatTime(float seconds);
+
+    void StartGame();
+    void CountCrashes(int crashNum, int limit);
+    void UpdateWinScreen(int bonus);
+    void UpdateLoseScreen();
+
+    // Steering schemes.
+    void ApplyControls();
+    void ControlsDriveWheel();
+    void ControlsArrows();
+    void ControlsGyro();
+
+    void ChangeGear(float val);
+    void LowGear();
+    void DiffLock();
+
+    // Buttons.
+    void PauseOn();
+    void PauseOff();
+    void MapBtn();
+    void Restart();
+    void NextLevel();
+    void ToMainMenu();
+    void OpenLevelsMenu();
+    void OpenStartMenu();
+    void StartFreeride();
+    void CloseTutorial();
+
+    void onAwake() override;
+    void onFrame() override;
+    void onDestroy() override;
+
+  private:
+    enum class Scheme { Wheel, Arrows, Gyro };
+    void applyScheme(Scheme scheme);
+    void chooseScheme(Scheme scheme);
+    void toggleGear();
+    void setSteeringWheelShown(bool shown);
+    void setArrowsShown(bool shown);
+    platform::VehicleController* car() const;
+    void levelTutorialOfCurrentLevel();
+    bool warnedNoGame_ = false;
+};
+
+}  // namespace loghaul
