@@ -445,6 +445,18 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
         if (c->trigger_) c->dirty_ = true;  // trigger objects follow the body from its new pose
 }
 
+bool PhysicsWorld::kinematicJump(const Rigidbody& rb) const {
+    // Beyond 2 m or 60 degrees in one step the body is put there, not driven there: a spawn
+    // would otherwise hit whatever stands at the new place at hundreds of m/s.
+    const btTransform& was = rb.body_->getWorldTransform();
+    const Transform& t = rb.transform();
+    const glm::quat rot = t.rotation();
+    const glm::vec3 to = t.position() + rot * rb.builtCom_;
+    const float cosHalf = std::min(1.0f, std::abs(glm::dot(bt::quat(was.getRotation()), rot)));
+    const float angle = glm::degrees(2.0f * std::acos(cosHalf));
+    return glm::length(to - bt::vec(was.getOrigin())) > 2.0f || angle > 60.0f;
+}
+
 void PhysicsWorld::placeBody(Rigidbody& rb, bool teleport) {
     const Transform& t = rb.transform();
     const glm::quat rot = t.rotation();
@@ -518,8 +530,8 @@ void PhysicsWorld::syncTransforms() {
         const uint64_t s = rb->transform().changeStamp();
         if (s != rb->stamp_) {
             // Kinematic bodies move to their transform (Bullet derives their velocity from the
-            // move); dynamic ones are teleported.
-            placeBody(*rb, !rb->kinematic_);
+            // move), unless the jump is too far for one step; dynamic ones are teleported.
+            placeBody(*rb, !rb->kinematic_ || kinematicJump(*rb));
             rb->stamp_ = s;
         }
         updateChildren(*rb);

@@ -142,6 +142,7 @@ class PhysicsWorld : public EngineSystem {
     bool ensureShape(Collider& c, bool forBody);
     void placeStandalone(Collider& c);
     void placeBody(Rigidbody& rb, bool teleport);
+    bool kinematicJump(const Rigidbody& rb) const;
     void updateChildren(Rigidbody& rb);
     void dropPairsOf(const Collider& c);
     void syncJoints();

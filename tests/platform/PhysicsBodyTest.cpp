@@ -231,3 +231,23 @@ TEST(PhysicsBody, TurningKinematicOffLetsTheBodyFall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsBody, KinematicJumpIsATeleportNotAHit) {
+    PhysicsScene s;
+    s.floor();
+    GameObject& crate = s.box("crate", {20, 0.5f, 0}, {1, 1, 1}, 5);
+    GameObject& truck = s.box("truck", {0, 1, 0}, {2, 2, 4}, 1000);
+    truck.getComponent<Rigidbody>()->setKinematic(true);
+    s.run(1);
+    // Spawned beside the crate, touching it.
+    truck.transform().setPosition({18.45f, 1, 0});
+    s.frames(1);
+    EXPECT_LT(glm::length(truck.getComponent<Rigidbody>()->velocity()), 1e-3f);
+    s.run(1);
+    EXPECT_LT(glm::length(crate.getComponent<Rigidbody>()->velocity()), 0.5f) << "not flung";
+    EXPECT_LT(crate.transform().position().x, 21);
+}
+
+}  // namespace
