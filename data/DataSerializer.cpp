@@ -1,0 +1,41 @@
+#include "data/DataSerializer.h"
+
+#include <filesystem>
+
+#include "data/nrbf/Reader.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace loghaul {
+
+nrbf::Graph& DataSerializer::scratchGraph() {
+    thread_local nrbf::Graph g;
+    return g;
+}
+
+void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
+    std::string error;
+    auto bytes = platform::readFile(filePath, &error);
+    if (!bytes) throw SerializationError(filePath + ": " + error);
+    try {
+        nrbf::readStream(*bytes, out);
+    } catch (const nrbf::FormatError& e) {
+        throw SerializationError(filePath + ": " + e.what());
+    }
+}
+
+void DataSerializer::writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes,
+                                bool append) {
+    std::string error;
+    if (append && std::filesystem::exists(filePath)) {
+        auto old = platform::readFile(filePath, &error);
+        if (!old) throw SerializationError(filePath + ": " + error);
+        old->insert(old->end(), bytes.begin(), bytes.end());
+        if (!platform::writeFileAtomically(filePath, *old, &error))
+            throw SerializationError(filePath + ": " + error);
+        return;
+    }
+    if (!platform::writeFileAtomically(filePath, bytes, &error))
+        throw SerializationError(filePath + ": " + error);
+}
+
+}  // namespace loghaul
