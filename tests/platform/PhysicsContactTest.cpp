@@ -43,8 +43,8 @@ class TriggerPass : public testing::TestWithParam<TriggerCase> {};
 
 TEST_P(TriggerPass, EnterOnceStayWhileInsideExitOnce) {
     PhysicsScene s;
-    GameObject* trigger;
-    GameObject* visitor;
+    GameObject* trigger = nullptr;
+    GameObject* visitor = nullptr;
     switch (GetParam().mover) {
         case Mover::DynamicThroughStaticTrigger: {
             trigger = &s.box("zone", {0, 0, 0}, {2, 2, 2});
