@@ -1,0 +1,63 @@
+#include "content/Cameras.h"
+
+#include "content/ContentNames.h"
+#include "content/GameContent.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/Camera.h"
+#include "platform/math/Angles.h"
+#include "platform/vehicle/VehicleCameraRig.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace loghaul::content {
+
+using namespace platform;
+
+namespace {
+
+Camera& addCamera(GameObject& o) {
+    o.tag = tags::MainCamera;
+    auto& cam = o.addComponent<Camera>();
+    cam.farClip = Cameras::kFarClip;
+    cam.nearClip = 0.3f;
+    // The night background (the day and night rule switches to it from the sky).
+    cam.backgroundColour = {0.03f, 0.04f, 0.08f, 1};
+    o.addComponent<AudioListener>();
+    return cam;
+}
+
+}  // namespace
+
+Camera& Cameras::buildMenuCamera(Scene& scene, GameContent& content, Transform* parent) {
+    GameObject& o = scene.create(names::MenuCamera, parent);
+    const SpawnPoint& depot = content.map().spawnPoints().front();
+    // Up on the hillside, looking over the depot yard where the truck waits.
+    const glm::vec3 look = depot.position + glm::vec3(0, 2, 0);
+    const glm::vec3 back = -forwardFromYaw(depot.yawDegrees + 35);
+    glm::vec3 eye = look + back * 26.0f;
+    eye.y = std::max(eye.y, content.map().groundHeight(eye.x, eye.z)) + 9.0f;
+    o.transform().setPositionAndRotation(eye, angles::lookRotation(glm::normalize(look - eye)));
+    Camera& cam = addCamera(o);
+    cam.fieldOfView = 50;
+    o.setActive(false);
+    return cam;
+}
+
+Camera& Cameras::buildGameCamera(Scene& scene, VehicleController& car, Transform* parent) {
+    GameObject& o = scene.create(names::GameCamera, parent);
+    Camera& cam = addCamera(o);
+    cam.fieldOfView = 60;
+    auto& rig = o.addComponent<VehicleCameraRig>();
+    rig.target = &car.gameObject();
+    // Views from the car's origin, which sits at the bottom of its wheels: behind the trailer,
+    // high above the rig, and from the driver's seat.
+    rig.views = {VehicleCameraRig::View{{0, 6.5f, -17}, {0, 2.5f, 4}, 60},
+                 VehicleCameraRig::View{{0, 13, -27}, {0, 1.5f, 6}, 55},
+                 VehicleCameraRig::View{{-0.55f, 3.1f, 2.3f}, {-0.55f, 2.6f, 22}, 70}};
+    rig.followRate = 5;
+    car.cameraRig = &rig;
+    return cam;
+}
+
+}  // namespace loghaul::content

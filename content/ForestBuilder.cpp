@@ -1,0 +1,170 @@
+#include "content/ForestBuilder.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "content/ContentNames.h"
+#include "content/GameContent.h"
+#include "content/MeshBuilder.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/physics/CapsuleCollider.h"
+
+namespace loghaul::content {
+
+using namespace platform;
+
+namespace {
+
+const glm::vec4 kBark(0.36f, 0.25f, 0.16f, 1), kBirchBark(0.86f, 0.85f, 0.80f, 1);
+const glm::vec4 kSpruce(0.13f, 0.30f, 0.15f, 1), kPine(0.20f, 0.36f, 0.16f, 1),
+    kBirch(0.42f, 0.58f, 0.22f, 1);
+
+void addTrunk(MeshBuilder& b, const glm::mat4& at, int kind) {
+    const float h = ForestBuilder::treeHeight(kind);
+    const float r = ForestBuilder::trunkRadius(kind);
+    const float length = kind == 0 ? 0.35f * h : (kind == 1 ? 0.75f * h : 0.7f * h);
+    b.frustum(at, r, r * 0.6f, length, 5, kind == 2 ? kBirchBark : kBark, false);
+}
+
+void addCrown(MeshBuilder& b, const glm::mat4& at, int kind, float shade) {
+    const float h = ForestBuilder::treeHeight(kind);
+    const glm::vec4 tone(shade, shade, shade, 1);
+    if (kind == 0) {
+        // Three stacked cones, narrowing to the tip.
+        const float widths[3] = {0.30f, 0.24f, 0.17f};
+        const float bases[3] = {0.18f, 0.42f, 0.63f};
+        const float heights[3] = {0.42f, 0.36f, 0.37f};
+        for (int k = 0; k < 3; ++k)
+            b.frustum(at * MeshBuilder::place({0, bases[k] * h, 0}), widths[k] * h, 0, heights[k] * h, 7,
+                      kSpruce * tone, false);
+    } else if (kind == 1) {
+        b.ball(at * MeshBuilder::place({0, 0.78f * h, 0}, glm::vec3(0), {0.24f * h, 0.14f * h, 0.24f * h}), 1,
+               kPine * tone);
+        b.ball(at * MeshBuilder::place({0.05f * h, 0.9f * h, 0}, glm::vec3(0),
+                                       {0.15f * h, 0.09f * h, 0.15f * h}),
+               1, kPine * tone * 1.08f);
+    } else {
+        b.ball(at * MeshBuilder::place({0, 0.62f * h, 0}, glm::vec3(0), {0.22f * h, 0.3f * h, 0.22f * h}), 1,
+               kBirch * tone);
+    }
+}
+
+// A steady pseudo-random shade per tree, so the batched forest is not one flat green.
+float shadeOf(const TreeSpot& t) {
+    const float v = std::sin(t.position.x * 12.9898f + t.position.z * 78.233f) * 43758.5453f;
+    return 0.85f + 0.3f * (v - std::floor(v));
+}
+
+glm::mat4 treePlace(const TreeSpot& t) {
+    return MeshBuilder::place(t.position, glm::vec3(0, t.yawDegrees, 0), glm::vec3(t.scale));
+}
+
+void addTrunkCollider(GameObject& o, const TreeSpot& t, const glm::vec3& centre) {
+    auto& c = o.addComponent<CapsuleCollider>();
+    const float r = ForestBuilder::trunkRadius(t.kind) * t.scale;
+    const float h = ForestBuilder::treeHeight(t.kind) * t.scale * 0.6f;
+    c.setRadius(r);
+    c.setHeight(h);
+    c.setCenter(centre + glm::vec3(0, h / 2, 0));
+}
+
+}  // namespace
+
+float ForestBuilder::treeHeight(int kind) {
+    return kind == 0 ? 11.0f : (kind == 1 ? 13.0f : 9.0f);
+}
+
+float ForestBuilder::trunkRadius(int kind) {
+    return kind == 0 ? 0.24f : (kind == 1 ? 0.22f : 0.16f);
+}
+
+std::shared_ptr<Mesh> ForestBuilder::trunkMesh(int kind) {
+    MeshBuilder b;
+    addTrunk(b, glm::mat4(1), kind);
+    return b.build("Trunk");
+}
+
+std::shared_ptr<Mesh> ForestBuilder::crownMesh(int kind) {
+    MeshBuilder b;
+    addCrown(b, glm::mat4(1), kind, 1.0f);
+    return b.build("Crown");
+}
+
+GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
+    const MapLayout& map = content.map();
+    GameObject& forest = scene.create("Forest", parent);
+    GameObject& breakable = scene.create("BreakableTrees", &forest.transform());
+    GameObject& rope = scene.create("RopeTrees", &forest.transform());
+    GameObject& batches = scene.create("Batches", &forest.transform());
+
+    std::array<std::shared_ptr<Mesh>, 3> trunks, crowns;
+    for (int k = 0; k < 3; ++k) {
+        trunks[k] = trunkMesh(k);
+        crowns[k] = crownMesh(k);
+    }
+    // Models at scale 1 for the batches, so each tree is a copy rather than a rebuild.
+    std::array<MeshBuilder, 3> model;
+    for (int k = 0; k < 3; ++k) {
+        addTrunk(model[k], glm::mat4(1), k);
+        addCrown(model[k], glm::mat4(1), k, 1.0f);
+    }
+    std::array<std::shared_ptr<Mesh>, 3> models;
+    for (int k = 0; k < 3; ++k) models[k] = model[k].build("Tree");
+
+    std::map<std::pair<int, int>, MeshBuilder> squares;
+    std::map<std::pair<int, int>, GameObject*> deepColliders;
+    int breakableCount = 0, ropeCount = 0;
+    for (const TreeSpot& t : map.trees()) {
+        const float road = map.roads().nearest({t.position.x, t.position.z}).distance;
+        const int kind = std::clamp(t.kind, 0, 2);
+        if (road <= kBreakableReach) {
+            GameObject& tree =
+                scene.create("Tree" + std::to_string(++breakableCount), &breakable.transform());
+            tree.transform().setPosition(t.position);
+            tree.transform().setEulerAngles({0, t.yawDegrees, 0});
+            tree.transform().setLocalScale(glm::vec3(t.scale));
+            GameObject& trunk = scene.create("Trunk", &tree.transform());
+            trunk.tag = tags::Tree;
+            trunk.layer = layers::Trees;
+            trunk.addComponent<MeshRenderer>(trunks[kind]);
+            auto& c = trunk.addComponent<CapsuleCollider>();
+            c.setRadius(trunkRadius(kind));
+            c.setHeight(treeHeight(kind) * 0.6f);
+            c.setCenter({0, treeHeight(kind) * 0.3f, 0});
+            GameObject& crown = scene.create("Crown", &tree.transform());
+            crown.addComponent<MeshRenderer>(crowns[kind], glm::vec4(glm::vec3(shadeOf(t)), 1));
+            continue;
+        }
+        const std::pair<int, int> key{static_cast<int>(std::floor(t.position.x / kBatchSquare)),
+                                      static_cast<int>(std::floor(t.position.z / kBatchSquare))};
+        squares[key].mesh(treePlace(t), *models[kind], glm::vec4(glm::vec3(shadeOf(t)), 1));
+        if (road <= kRopeReach) {
+            GameObject& o = scene.create("RopeTree" + std::to_string(++ropeCount), &rope.transform());
+            o.tag = tags::RopeTree;
+            o.layer = layers::Trees;
+            o.transform().setPosition(t.position);
+            addTrunkCollider(o, t, glm::vec3(0));
+        } else {
+            GameObject*& holder = deepColliders[key];
+            if (!holder) {
+                holder =
+                    &scene.create("DeepForest" + std::to_string(key.first) + "_" + std::to_string(key.second),
+                                  &forest.transform());
+                holder->layer = layers::Trees;
+            }
+            addTrunkCollider(*holder, t, t.position);
+        }
+    }
+    for (auto& [key, b] : squares) {
+        GameObject& o = scene.create("Square" + std::to_string(key.first) + "_" + std::to_string(key.second),
+                                     &batches.transform());
+        o.addComponent<MeshRenderer>(b.build("Forest"));
+    }
+    return forest;
+}
+
+}  // namespace loghaul::content

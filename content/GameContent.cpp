@@ -1,0 +1,55 @@
+#include "content/GameContent.h"
+
+#include "platform/core/Engine.h"
+
+namespace loghaul::content {
+
+GameContent::GameContent(std::uint64_t seed) : map_(seed) {}
+
+GameContent& GameContent::of(platform::Engine& engine, std::uint64_t seed) {
+    if (GameContent* c = engine.find<GameContent>()) return *c;
+    return engine.emplace<GameContent>(seed);
+}
+
+const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks() {
+    if (!terrainChunks_.empty()) return terrainChunks_;
+    const TerrainMesh full = map_.terrain().buildMesh(1);
+    const int n = map_.terrain().samplesX();
+    const int cells = (n - 1) / kTerrainChunks;
+    for (int cz = 0; cz < kTerrainChunks; ++cz) {
+        for (int cx = 0; cx < kTerrainChunks; ++cx) {
+            std::vector<glm::vec3> v, nor;
+            std::vector<glm::vec4> col;
+            const int side = cells + 1;
+            v.reserve(static_cast<size_t>(side) * side);
+            for (int b = 0; b < side; ++b) {
+                for (int a = 0; a < side; ++a) {
+                    const size_t k = static_cast<size_t>(cz * cells + b) * n + (cx * cells + a);
+                    v.push_back(full.positions[k]);
+                    nor.push_back(full.normals[k]);
+                    col.push_back(full.colors[k]);
+                }
+            }
+            // The same split of each quad as the heightfield's, so what is drawn is what is driven on.
+            std::vector<uint32_t> t;
+            t.reserve(static_cast<size_t>(cells) * cells * 6);
+            for (int b = 0; b < cells; ++b) {
+                for (int a = 0; a < cells; ++a) {
+                    const auto v00 = static_cast<uint32_t>(b * side + a), v10 = v00 + 1;
+                    const auto v01 = static_cast<uint32_t>((b + 1) * side + a), v11 = v01 + 1;
+                    t.insert(t.end(), {v00, v01, v10, v10, v01, v11});
+                }
+            }
+            auto mesh =
+                std::make_shared<platform::Mesh>("TerrainChunk" + std::to_string(cz * kTerrainChunks + cx));
+            mesh->setVertices(std::move(v));
+            mesh->setNormals(std::move(nor));
+            mesh->setColours(std::move(col));
+            mesh->setTriangles(std::move(t));
+            terrainChunks_.push_back(std::move(mesh));
+        }
+    }
+    return terrainChunks_;
+}
+
+}  // namespace loghaul::content

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "content/map/MapLayout.h"
+#include "platform/graphics/Mesh.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace loghaul::content {
+
+// What the game scene is built from and what stays the same from one load of it to the next:
+// the map from its seed, and the meshes that never change (terrain, forest batches, tree
+// models). An engine service, made on the first load, so reloading the scene is cheap.
+class GameContent {
+  public:
+    explicit GameContent(std::uint64_t seed = MapLayout::kDefaultSeed);
+    GameContent(const GameContent&) = delete;
+    GameContent& operator=(const GameContent&) = delete;
+
+    // The engine's content, made on first use (with `seed` then; later calls get what was made).
+    static GameContent& of(platform::Engine& engine, std::uint64_t seed = MapLayout::kDefaultSeed);
+
+    const MapLayout& map() const { return map_; }
+
+    // The terrain in square chunks (so the renderer can leave out what the camera does not see),
+    // in world coordinates.
+    static constexpr int kTerrainChunks = 8;
+    const std::vector<std::shared_ptr<platform::Mesh>>& terrainChunks();
+
+  private:
+    MapLayout map_;
+    std::vector<std::shared_ptr<platform::Mesh>> terrainChunks_;
+};
+
+}  // namespace loghaul::content
