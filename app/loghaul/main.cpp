@@ -1,0 +1,191 @@
+// The game: parses the command line, sets up the engine and the game scene, and runs the frame
+// loop in a window, headless at a fixed step, or for one screenshot.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/loghaul/Options.h"
+#include "content/GameScene.h"
+#include "platform/EngineServices.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputSource.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/Settings.h"
+#include "platform/util/Random.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+
+namespace {
+
+constexpr double kFixedFrame = 1.0 / 60.0;
+// Frames run before a screenshot, so the truck has settled on its wheels and the camera behind it.
+constexpr int kScreenshotFrames = 120;
+
+std::atomic<bool> gStop{false};
+
+void onSignal(int) {
+    gStop = true;
+}
+
+// Display choices the settings panel stores (read here, once, at start).
+struct DisplaySettings {
+    int frameCap = 60;
+    bool vsync = true;
+    static constexpr const char* kFrameCapKey = "options.frameCap";
+    static constexpr const char* kVsyncKey = "options.vsync";
+    static DisplaySettings load() {
+        DisplaySettings d;
+        platform::Settings& s = platform::Settings::shared();
+        if (s.has(kFrameCapKey)) d.frameCap = std::clamp(s.getInt(kFrameCapKey), 0, 1000);
+        if (s.has(kVsyncKey)) d.vsync = s.getInt(kVsyncKey) != 0;
+        return d;
+    }
+};
+
+void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio) {
+    engine.time().fixedDeltaTime = 0.02f;
+    platform::EngineServices::install(engine, audio);
+    if (o.seed) platform::Random::shared().setSeed(*o.seed);
+    loghaul::content::GameScene::registerScenes(engine);
+    engine.loadScene(loghaul::content::GameScene::kName);
+}
+
+int runHeadless(const app::Options& o) {
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    long long frame = 0;
+    while (!gStop && !engine.quitRequested() && (!o.frames || frame < *o.frames)) {
+        engine.runFrame(kFixedFrame);
+        ++frame;
+    }
+    engine.shutdown();
+    std::printf("headless: %lld frames, %.2f s of game time\n", frame, engine.time().time);
+    return 0;
+}
+
+int runScreenshot(const app::Options& o) {
+    render::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.hidden = true;
+    wo.vsync = false;
+    auto window = render::Window::open(wo);
+    if (!window) {
+        std::cerr << "loghaul: no OpenGL context could be made for the screenshot\n";
+        return 1;
+    }
+    render::Renderer renderer(*window);
+    if (!renderer.valid()) {
+        std::cerr << "loghaul: the renderer could not be set up\n";
+        return 1;
+    }
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    engine.get<platform::Input>().setScreenSize(window->width(), window->height());
+    const int frames = o.frames ? *o.frames : kScreenshotFrames;
+    for (int k = 0; k < frames && !engine.quitRequested(); ++k) engine.runFrame(kFixedFrame);
+    window->beginFrame();
+    renderer.drawFrame(engine.scene());
+    const bool saved = renderer.screenshot(o.screenshot);
+    renderer.present();
+    engine.shutdown();
+    if (!saved) {
+        std::cerr << "loghaul: could not write " << o.screenshot << "\n";
+        return 1;
+    }
+    std::printf("screenshot: %s (%dx%d)\n", o.screenshot.c_str(), window->width(), window->height());
+    return 0;
+}
+
+int runWindow(const app::Options& o) {
+    const DisplaySettings display = DisplaySettings::load();
+    render::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.vsync = display.vsync;
+    wo.backend = render::WindowBackend::Desktop;
+    auto window = render::Window::open(wo);
+    if (!window) {
+        std::cerr << "loghaul: no window could be opened (is there a display?); try --headless\n";
+        return 1;
+    }
+    render::Renderer renderer(*window);
+    if (!renderer.valid()) {
+        std::cerr << "loghaul: the renderer could not be set up\n";
+        return 1;
+    }
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Device);
+    auto& input = engine.get<platform::Input>();
+    platform::SdlInputSource source(input, window->sdlWindow());
+    source.startControllers();
+    input.setScreenSize(window->width(), window->height());
+
+    using Clock = std::chrono::steady_clock;
+    const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
+                                               : std::chrono::duration<double>(0);
+    auto last = Clock::now();
+    while (!gStop && !engine.quitRequested()) {
+        source.pump();
+        if (source.quitRequested()) break;
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.runFrame(dt);
+        window->beginFrame();
+        renderer.drawFrame(engine.scene());
+        renderer.present();
+        // The cap holds even where the driver ignores vsync.
+        const auto spent = Clock::now() - now;
+        if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
+    }
+    // Closing the window is quitting: the quit hooks save the game.
+    engine.shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    try {
+        options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "loghaul: " << e.what() << "\n\n" << app::usage();
+        return 1;
+    }
+    if (options.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (!options.scenario.empty() || options.autopilot || options.legacy) {
+        std::cerr << "loghaul: "
+                  << (!options.scenario.empty() ? "--scenario"
+                      : options.autopilot       ? "--autopilot"
+                                                : "--legacy")
+                  << " is not available in this build yet\n";
+        return 1;
+    }
+    // Before anything reads the stored settings or the saves.
+    if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    try {
+        if (!options.screenshot.empty()) return runScreenshot(options);
+        if (options.headless) return runHeadless(options);
+        return runWindow(options);
+    } catch (const std::exception& e) {
+        platform::Log::error(std::string("loghaul: stopped by an error: ") + e.what());
+        return 1;
+    }
+}
