@@ -1,8 +1,41 @@
 #include "equipment/Manipulator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "equipment/ManipulatorScrollbar.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/math/Angles.h"
 
 namespace loghaul {
+
+namespace {
+
+float lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+
+// A reading of a joint pitched past 90 degrees has its yaw and roll turned half round.
+bool readsMirrored(const glm::vec3& euler) {
+    return std::abs(platform::angles::deltaAngle(0, euler.y)) >= 90;
+}
+
+// The reading of an angle in the turn (x - 360, x or x + 360) nearest the range [lo, hi], so a
+// joint whose range crosses 0 moves the short way whichever side of 0 it reads.
+float inTurnOf(float x, float lo, float hi) {
+    auto distance = [&](float a) { return a < lo ? lo - a : (a > hi ? a - hi : 0.0f); };
+    float best = x;
+    for (float a : {x - 360, x + 360})
+        if (distance(a) < distance(best)) best = a;
+    return best;
+}
+
+}  // namespace
 
 void Manipulator::CheckDefaults() {
     const glm::vec3 rotator = unit3->transform().eulerAngles();
@@ -30,6 +63,124 @@ void Manipulator::ReleaseAll() {
 
 void Manipulator::ReleaseUp() {
     setPose(20.9f, -4);
+}
+
+void Manipulator::ReleaseSmoothAll() {
+    for (platform::Ref<platform::GameObject>* unit :
+         {&unit4_top, &unit4_bottom, &unit2, &unit1, &rotTransform}) {
+        if (!*unit) {
+            platform::Log::warning("Manipulator.ReleaseSmoothAll on '" + gameObject().name +
+                                   "': a crane joint is not set");
+            continue;
+        }
+        startRoutine(ReleaseSmooth(**unit));
+    }
+}
+
+platform::Routine Manipulator::ReleaseSmooth(platform::GameObject& unit) {
+    platform::Ref<platform::GameObject> joint(unit);
+    const bool isBase = rotTransform == &unit;
+    while (joint) {
+        const glm::vec3 e = joint->transform().localEulerAngles();
+        // The reading itself goes to 0: a base just below 360 turns the long way round. A joint
+        // read back mirrored has no yaw of its own (its 180 stands for its pitch), so it stays.
+        if (e.y <= 1 || (!isBase && readsMirrored(e))) co_return;
+        co_await platform::wait::seconds(0.02);
+        if (!joint) co_return;
+        const glm::vec3 now = joint->transform().localEulerAngles();
+        const float yaw = lerp(now.y, 0, engine().time().deltaTime);
+        // The base is a pure yaw joint; any other keeps its pitch and roll.
+        joint->transform().setLocalEulerAngles(isBase ? glm::vec3(0, yaw, 0) : glm::vec3(now.x, yaw, now.z));
+    }
+}
+
+void Manipulator::RotateTransform(float minRot, float maxRot, platform::GameObject& unit,
+                                  ManipulatorScrollbar& scrollbar, bool invert) {
+    float v = scrollbar.value;
+    if (invert) v = 1 - v;
+    if (v == 0.5f) return;
+    const glm::vec3 e = unit.transform().localEulerAngles();
+    const float x = inTurnOf(e.x, minRot, maxRot);
+    const float target = v < 0.5f ? minRot : maxRot;
+    const float next = lerp(x, target, engine().time().deltaTime * sensitivity);
+    if (next == 0) return;
+    unit.transform().setLocalEulerAngles({next, e.y, e.z});
+    playSound = true;
+}
+
+void Manipulator::onFrame() {
+    playSound = false;
+    if (!ready()) return;
+    slew(*rotTransform, kBaseAxis, false);
+    slew(*unit3, kRotatorAxis, true);
+    levelRotator();
+    if (unit1Scroll && unit1Scroll->pressed)
+        RotateTransform(unit1def - 69.7f, unit1def, *unit1, *unit1Scroll, false);
+    if (unit2Scroll && unit2Scroll->pressed) {
+        if (!readsMirrored(unit2->transform().localEulerAngles()))
+            RotateTransform(-60, 123.5f, *unit2, *unit2Scroll, false);
+        else
+            RotateTransform(unit2def, unit2def + 183.5f, *unit2, *unit2Scroll, true);
+    }
+    if (unit4Scroll && unit4Scroll->pressed) {
+        RotateTransform(unit4tdef - 30, unit4tdef, *unit4_top, *unit4Scroll, false);
+        RotateTransform(unit4bdef, unit4bdef + 30, *unit4_bottom, *unit4Scroll, true);
+    }
+    updateSound();
+}
+
+void Manipulator::slew(platform::GameObject& joint, const char* axisName, bool keepPitch) {
+    const float h = axis(axisName);
+    const glm::vec3 e = joint.transform().localEulerAngles();
+    const float dt = engine().time().deltaTime;
+    float yaw = 0;
+    if (h > 0)
+        yaw = lerp(e.y, e.y + kSlewRate, dt);
+    else if (h < 0)
+        yaw = lerp(e.y, e.y - kSlewRate, dt);
+    if (yaw == 0) return;
+    joint.transform().setLocalEulerAngles({keepPitch ? e.x : 0.0f, yaw, 0});
+    playSound = true;
+}
+
+void Manipulator::levelRotator() {
+    platform::Transform& t = unit3->transform();
+    glm::vec3 w = t.eulerAngles();
+    if (w.x != unit3rotX) t.setEulerAngles({unit3rotX, w.y, w.z});
+    w = t.eulerAngles();
+    if (w.z != unit3rotZ) t.setEulerAngles({w.x, w.y, unit3rotZ});
+}
+
+void Manipulator::updateSound() {
+    if (!hydSound) return;
+    if (playSound) {
+        if (!hydSound->isPlaying()) hydSound->play();
+    } else {
+        hydSound->stop();
+    }
+}
+
+float Manipulator::axis(const char* name) {
+    auto* input = engine().find<platform::Input>();
+    if (!input) {
+        if (!warnedInput_) platform::Log::warning("Manipulator: no input service; the crane's sticks read 0");
+        warnedInput_ = true;
+        return 0;
+    }
+    return input->axis(name);
+}
+
+bool Manipulator::ready() {
+    const bool joints = rotTransform && unit1 && unit2 && unit3 && unit4_top && unit4_bottom;
+    if (!joints || !unit1Scroll || !unit2Scroll || !unit4Scroll || !hydSound) {
+        if (!warnedMissing_)
+            platform::Log::warning(
+                "Manipulator on '" + gameObject().name + "': " +
+                (joints ? "a slider or the hydraulic sound is not set; that part stays still or silent"
+                        : "a crane joint is not set; the crane does not move"));
+        warnedMissing_ = true;
+    }
+    return joints;
 }
 
 }  // namespace loghaul

@@ -1,24 +1,34 @@
 #pragma once
 
-// Still to be filled by the crane's owner: the per-frame crane update (joysticks, sliders,
-// rotator levelling, hydraulic sound), RotateTransform, ReleaseSmooth, ReleaseSmoothAll, and the
-// ManipulatorScrollbar, CraneMode and DriveMode components. What is here is the two rest poses the
-// level start puts the crane into, with the rest values they capture.
-
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 
 namespace platform {
 class AudioSource;
-}
+class Input;
+class Joystick;
+class Transform;
+}  // namespace platform
 
 namespace loghaul {
 
-// The timber crane on a logging car: slewing base, two booms, rotator and a two-jaw grapple.
+class ManipulatorScrollbar;
+
+// The timber crane on a logging car: slewing base, two booms, rotator and a two-jaw grapple. It
+// only turns the joints' transforms; the colliders on them do the pushing.
 class Manipulator : public platform::Component {
   public:
+    // Fraction of the remaining way to a limit that a slider-driven joint covers per second.
     float sensitivity = 1;
     platform::Ref<platform::AudioSource> hydSound;
+    // Only its axes are read (through the input service), never the stick itself.
+    platform::Ref<platform::Joystick> rotateJoystick;
+    platform::Ref<ManipulatorScrollbar> unit1Scroll;
+    platform::Ref<ManipulatorScrollbar> unit2Scroll;
+    // Kept for the scene; the rotator turns by its axis, never by this slider.
+    platform::Ref<ManipulatorScrollbar> unit3Scroll;
+    platform::Ref<ManipulatorScrollbar> unit4Scroll;
     platform::Ref<platform::GameObject> rotTransform;
     platform::Ref<platform::GameObject> unit1;
     platform::Ref<platform::GameObject> unit2;
@@ -33,14 +43,35 @@ class Manipulator : public platform::Component {
     float unit4bdef = 0;
     bool playSound = false;
 
+    // Names of the virtual axes the two sticks feed.
+    static constexpr const char* kBaseAxis = "RotationStickHor";
+    static constexpr const char* kRotatorAxis = "RotationHandHor";
+    static constexpr float kSlewRate = 30;  // degrees per second, whatever the deflection
+
     void CheckDefaults();
     // The working rest pose.
     void ReleaseAll();
     // The folded transport pose.
     void ReleaseUp();
+    // Turns the base (and any other joint that has a yaw) back to a yaw of 0, smoothly.
+    void ReleaseSmoothAll();
+    platform::Routine ReleaseSmooth(platform::GameObject& unit);
+    // One frame of a pitch joint's travel toward the limit on the slider's side of its centre.
+    void RotateTransform(float minRot, float maxRot, platform::GameObject& unit,
+                         ManipulatorScrollbar& scrollbar, bool invert);
+
+    void onFrame() override;
 
   private:
     void setPose(float rotatorPitch, float lowerJawPitch);
+    void slew(platform::GameObject& joint, const char* axis, bool keepPitch);
+    void levelRotator();
+    void updateSound();
+    float axis(const char* name);
+    bool ready();
+
+    bool warnedMissing_ = false;
+    bool warnedInput_ = false;
 };
 
 }  // namespace loghaul
