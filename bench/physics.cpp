@@ -83,6 +83,39 @@ void BM_RaycastOnTerrain(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastOnTerrain)->Unit(benchmark::kMicrosecond);
 
+void BM_RaycastAmongTrees(benchmark::State& state) {
+    // The forest: 1,000 static trunks (each query first checks every collider for a move).
+    Boxes b(false);
+    for (int i = 0; i < 1000; ++i) {
+        GameObject& tree = b.engine.scene().create("tree");
+        tree.transform().setPosition({(i % 40) * 3.0f - 60, 2, (i / 40) * 5.0f - 60});
+        tree.addComponent<BoxCollider>().setSize({0.4f, 6, 0.4f});
+    }
+    b.engine.runFrames(500, Step);
+    RaycastHit hit;
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 50 ? -50 : x + 0.37f;
+        benchmark::DoNotOptimize(b.physics.raycast({x, 1, -60}, {0, 0, 1}, hit, 120));
+    }
+}
+BENCHMARK(BM_RaycastAmongTrees)->Unit(benchmark::kMicrosecond);
+
+void BM_StepAmongTrees(benchmark::State& state) {
+    Boxes b(true);
+    for (int i = 0; i < 1000; ++i) {
+        GameObject& tree = b.engine.scene().create("tree");
+        tree.transform().setPosition({(i % 40) * 3.0f - 60, 2, (i / 40) * 5.0f - 60});
+        tree.addComponent<BoxCollider>().setSize({0.4f, 6, 0.4f});
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 100 == 0) b.drop();
+        b.engine.runFrame(Step);
+    }
+}
+BENCHMARK(BM_StepAmongTrees)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

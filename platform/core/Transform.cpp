@@ -11,11 +11,15 @@
 
 namespace platform {
 namespace {
+uint64_t latest = 0;
 uint64_t nextStamp() {
-    static uint64_t s = 0;
-    return ++s;
+    return ++latest;
 }
 }  // namespace
+
+uint64_t Transform::latestStamp() {
+    return latest;
+}
 
 Transform::~Transform() {
     if (parent_) {

@@ -76,6 +76,8 @@ class Transform {
 
     // Grows whenever this transform or one above it changes; physics uses it to notice moves.
     uint64_t changeStamp() const;
+    // The newest stamp of any transform: while it stays the same, no transform has changed.
+    static uint64_t latestStamp();
 
   private:
     void touch();

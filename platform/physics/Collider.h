@@ -55,6 +55,8 @@ class Collider : public Component {
     virtual glm::vec3 shapeOrigin() const { return center_; }
     // True when the source data changed since the shape was built (a mesh edited in place).
     virtual bool shapeOutdated() const { return false; }
+    // True for colliders whose shapeOutdated() can turn true without a setter being called.
+    virtual bool hasSourceData() const { return false; }
     // Subclasses call this when a size changes.
     void shapeChanged();
 

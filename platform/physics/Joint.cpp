@@ -79,6 +79,7 @@ void Joint::setEnableCollision(bool on) {
 
 void Joint::relink() {
     destroyConstraint();
+    if (world_) world_->needsSync_ = true;
 }
 
 bool Joint::involves(const Rigidbody& rb) const {

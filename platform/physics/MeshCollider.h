@@ -19,6 +19,7 @@ class MeshCollider : public Collider {
   protected:
     std::unique_ptr<btCollisionShape> buildShape(const glm::vec3& scale, bool forBody) override;
     bool shapeOutdated() const override;
+    bool hasSourceData() const override { return true; }
 
   private:
     std::shared_ptr<const Mesh> mesh_;

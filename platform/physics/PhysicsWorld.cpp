@@ -194,6 +194,7 @@ bool PhysicsWorld::pairWanted(const btCollisionObject* a, const btCollisionObjec
 // --- joining and leaving -------------------------------------------------------------------
 
 void PhysicsWorld::addCollider(Collider& c) {
+    needsSync_ = true;
     c.world_ = this;
     c.id_ = nextId_++;
     c.attached_ = nullptr;
@@ -201,10 +202,12 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.link_ = std::make_unique<BodyLink>();
     c.link_->collider = &c;
     colliders_.push_back(&c);
+    if (c.hasSourceData()) watched_.push_back(&c);
     topologyDirty_ = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
+    needsSync_ = true;
     dropPairsOf(c);
     if (Rigidbody* rb = c.attached_) {
         std::erase(rb->colliders_, &c);
@@ -217,9 +220,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.attached_ = nullptr;
     c.world_ = nullptr;
     std::erase(colliders_, &c);
+    std::erase(watched_, &c);
 }
 
 void PhysicsWorld::addRigidbody(Rigidbody& rb) {
+    needsSync_ = true;
     rb.world_ = this;
     rb.id_ = nextId_++;
     rb.dirty_ = true;
@@ -230,6 +235,7 @@ void PhysicsWorld::addRigidbody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
+    needsSync_ = true;
     takeBodyOut(rb);
     for (Collider* c : rb.colliders_) {
         dropPairsOf(*c);
@@ -254,6 +260,7 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
+    needsSync_ = true;
     dropPairsOf(c);
     takeStandaloneOut(c);
     c.dirty_ = true;
@@ -264,6 +271,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::rigidbodyChanged(Rigidbody& rb) {
+    needsSync_ = true;
     takeBodyOut(rb);
     rb.dirty_ = true;
 }
@@ -492,6 +500,11 @@ void PhysicsWorld::updateChildren(Rigidbody& rb) {
 // --- the step ------------------------------------------------------------------------------
 
 void PhysicsWorld::syncTransforms() {
+    // Nothing joined, left or moved since the last sync: nothing to do.
+    if (!needsSync_ && Transform::latestStamp() == syncedStamp_ &&
+        std::none_of(watched_.begin(), watched_.end(), [](const Collider* c) { return c->shapeOutdated(); }))
+        return;
+    needsSync_ = false;
     if (topologyDirty_) {
         topologyDirty_ = false;
         for (Collider* c : std::vector(colliders_))
@@ -537,14 +550,17 @@ void PhysicsWorld::syncTransforms() {
         updateChildren(*rb);
     }
     syncJoints();
+    syncedStamp_ = Transform::latestStamp();
 }
 
 void PhysicsWorld::addJoint(Joint& j) {
+    needsSync_ = true;
     j.world_ = this;
     joints_.push_back(&j);
 }
 
 void PhysicsWorld::removeJoint(Joint& j) {
+    needsSync_ = true;
     j.destroyConstraint();
     j.world_ = nullptr;
     std::erase(joints_, &j);

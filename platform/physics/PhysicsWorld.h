@@ -172,6 +172,9 @@ class PhysicsWorld : public EngineSystem {
     std::array<uint32_t, 32> layerMatrix_;  // bit b of [a]: layers a and b collide
     uint32_t nextId_ = 1;
     bool topologyDirty_ = true;
+    bool needsSync_ = true;
+    uint64_t syncedStamp_ = 0;
+    std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;
 };
