@@ -216,3 +216,25 @@ TEST(PhysicsQuery, ZeroDirectionFindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsQuery, EditedMeshIsTakenUpBeforeTheNextQuery) {
+    PhysicsScene s;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}});
+    mesh->setTriangles({0, 1, 2, 0, 2, 3});
+    GameObject& mud = s.scene().create("mud");
+    mud.addComponent<MeshCollider>().setMesh(mesh);
+    s.frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(s.physics.raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0, 1e-4f);
+    // Pressed down in place, as a wheel rut is.
+    for (glm::vec3& v : mesh->editVertices()) v.y = -0.3f;
+    mesh->markChanged();
+    ASSERT_TRUE(s.physics.raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, -0.3f, 1e-4f);
+}
+
+}  // namespace
