@@ -90,13 +90,15 @@ AudioListener* AudioSystem::listener() const {
 }
 
 void AudioSystem::gains(const AudioSource& s, float& left, float& right) const {
+    gains(s, listener(), left, right);
+}
+
+void AudioSystem::gains(const AudioSource& s, const AudioListener* l, float& left, float& right) const {
     float g = master_ * groupVolume(s.group) * std::clamp(s.volume, 0.0f, 1.0f);
     if (s.mute) g = 0;
     left = right = g;
     const float blend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
-    if (blend <= 0 || g == 0) return;
-    const AudioListener* l = listener();
-    if (!l) return;
+    if (blend <= 0 || g == 0 || !l) return;
     const glm::vec3 offset = s.transform().position() - l->transform().position();
     const float d = glm::length(offset);
     const float minD = std::max(s.minDistance, 1e-3f);
@@ -132,10 +134,11 @@ void AudioSystem::mix(int frames) {
         buffer_.assign(2 * static_cast<size_t>(frames), 0.0f);
         out = buffer_.data();
     }
+    const AudioListener* heard = render ? listener() : nullptr;
     // Rendering calls no game code, so the list cannot change underneath.
     for (AudioSource* s : sources_) {
         float l = 0, r = 0;
-        if (render) gains(*s, l, r);
+        if (render) gains(*s, heard, l, r);
         s->render(out, frames, rate, l, r);
     }
     if (!render) return;

@@ -48,6 +48,7 @@ class AudioSystem : public EngineSystem {
     AudioListener* listener() const;
     // The left and right gains the mixer gives a source now.
     void gains(const AudioSource& source, float& left, float& right) const;
+    void gains(const AudioSource& source, const AudioListener* listener, float& left, float& right) const;
 
     void endFrame() override;
     // Advances every source by `frames` output frames (endFrame calls it with the frame's share).
