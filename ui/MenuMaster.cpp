@@ -1,0 +1,211 @@
+#include "ui/MenuMaster.h"
+
+#include "outreach/QVAdsManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/storage/Settings.h"
+#include "ui/Masters.h"
+#include "ui/Tutorial.h"
+#include "ui/UIMaster.h"
+#include "world/AudioMaster.h"
+
+namespace loghaul {
+
+MenuMaster* MenuMaster::instance = nullptr;
+
+void MenuMaster::onAwake() {
+    instance = this;
+}
+
+void MenuMaster::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MenuMaster::onEnable() {
+    subscription_ = GameMaster::addOnGameStateChange([this](GameState s) { GameStateChanged(s); }, this);
+}
+
+void MenuMaster::onDisable() {
+    GameMaster::removeOnGameStateChange(subscription_);
+    subscription_ = 0;
+    timeAdsCycles_ = 0;  // disabling stops the routines
+}
+
+void MenuMaster::onStart() {
+    if (AudioMaster::instance)
+        AudioMaster::instance->RecreateSources();
+    else
+        platform::Log::warning("MenuMaster: no AudioMaster, the game is silent");
+    requestState(GameState::StartMenu);
+}
+
+platform::GameObject& MenuMaster::tutorialPanel() const {
+    return tutorial->gameObject();
+}
+
+void MenuMaster::showInterstitial() {
+    if (QVAdsManager::Instance)
+        QVAdsManager::Instance->ShowInterstitial();
+    else
+        platform::Log::warning("MenuMaster: no QVAdsManager, no interstitial");
+}
+
+void MenuMaster::GameStateChanged(GameState state) {
+    platform::Time& time = engine().time();
+    switch (state) {
+        case GameState::StartMenu:
+            ShowScreen(*UIStartMenu);
+            break;
+        case GameState::GameTutorial:
+            break;
+        case GameState::LevelsMenu:
+            firstRunCheck();
+            break;
+        case GameState::Play:
+            ShowScreen(*UIGame);
+            break;
+        case GameState::Pause:
+            ShowScreen(*pauseScreen);
+            break;
+        case GameState::Win:
+            time.timeScale = 0;
+            if (AudioMaster::instance) AudioMaster::instance->PlayLevelComplete();
+            ShowScreen(*winScreen);
+            showInterstitial();
+            break;
+        case GameState::Lose:
+            time.timeScale = 0;
+            ShowScreen(*loseScreen);
+            showInterstitial();
+            if (AudioMaster::instance) AudioMaster::instance->PlayLevelFailed();
+            break;
+        case GameState::LevelTutorial:
+            tutorialStep();
+            break;
+        case GameState::ShowAd:
+            ShowScreen(*loadingScreen);
+            time.timeScale = 1;
+            break;
+        case GameState::StartLevel:
+            if (dataContainer().gameMode == GameModes::FREERIDE) startRoutine(TimeAds());
+            showInterstitial();
+            if (!UIMaster::instance) throw platform::MissingObjectError("MenuMaster: no UIMaster");
+            UIMaster::instance->StartGame();
+            gameMaster().StartGame();
+            break;
+        case GameState::ShowAdStart:
+            ShowScreen(*loadingScreen);
+            time.timeScale = 1;
+            startRoutine(WaitForAd(GameState::LevelTutorial));
+            break;
+    }
+}
+
+void MenuMaster::firstRunCheck() {
+    DataContainer& dc = dataContainer();
+    platform::Settings& settings = platform::Settings::shared();
+    if (settings.has(kFirstRunKey)) {
+        dc.firstRun = false;
+    } else {
+        dc.firstRun = true;
+        settings.setInt(kFirstRunKey, 0);
+    }
+    if (dc.firstRun) {
+        dc.showControlsSetup = true;
+        dc.showMainTutorial = true;
+        dc.firstRun = false;
+        dc.resetAllToInitialValues();
+    }
+    ShowScreen(*ChangeModeMenu);
+}
+
+void MenuMaster::tutorialStep() {
+    DataContainer& dc = dataContainer();
+    if (dc.showMainTutorial) {
+        requestState(GameState::GameTutorial);
+        tutorial->nextState = GameState::LevelTutorial;
+        tutorial->UpdateTutorText(dc.gameTutorialMessages);
+        ShowScreen(tutorialPanel());
+        dc.showMainTutorial = false;
+    } else {
+        std::vector<std::string> messages;
+        if (dc.gameMode != GameModes::CAREER)
+            messages = dc.freerideTutorialMessages;
+        else
+            messages = {dc.levelSettings.at(static_cast<size_t>(dc.currentLevel))->tutorial};
+        if (!UIMaster::instance) throw platform::MissingObjectError("MenuMaster: no UIMaster");
+        UIMaster::instance->tutorCanvas->UpdateTutorText(messages);
+        tutorial->nextState = GameState::StartLevel;
+        ShowScreen(tutorialPanel());
+    }
+    UIGame->setActive(true);
+}
+
+void MenuMaster::ShowScreen(platform::GameObject& screen) {
+    platform::GameObject& panel = tutorialPanel();
+    for (platform::GameObject* s :
+         {UIGame.get(), UIGameCrane.get(), UIStartMenu.get(), UILevelsMenu.get(), &panel, pauseScreen.get(),
+          winScreen.get(), loseScreen.get(), loadingScreen.get(), ChangeModeMenu.get()}) {
+        if (s)
+            s->setActive(false);
+        else
+            platform::Log::warning("MenuMaster: a screen is not configured");
+    }
+    screen.setActive(true);
+
+    // Cameras: exactly one carries the main-camera tag afterwards.
+    const bool menuView = &screen == UIStartMenu.get() || &screen == UILevelsMenu.get() ||
+                          &screen == &panel || &screen == ChangeModeMenu.get();
+    platform::GameObject& menuCam = menuCamera->gameObject();
+    platform::GameObject& gameCam = gameCamera->gameObject();
+    if (menuView) {
+        menuCam.setActive(true);
+        menuCam.tag = platform::Camera::kMainCameraTag;
+        gameCam.setActive(false);
+        gameCam.tag = "Untagged";
+    } else {
+        menuCam.setActive(false);
+        menuCam.tag = "Untagged";
+        gameCam.setActive(true);
+        gameCam.tag = platform::Camera::kMainCameraTag;
+    }
+
+    AudioMaster* audio = AudioMaster::instance;
+    if (!audio) return;
+    // The sound list differs from the camera one: the mode menu plays the
+    // scenery, the win and lose screens silence it.
+    const bool silent = &screen == UIStartMenu.get() || &screen == UILevelsMenu.get() ||
+                        &screen == winScreen.get() || &screen == loseScreen.get() || &screen == &panel;
+    if (silent) {
+        for (auto& source : audio->basesAudios)
+            if (source) source->stop();
+    } else if (!audio->basesAudios.empty()) {
+        if (audio->levelResultSource) audio->levelResultSource->stop();
+        for (auto& source : audio->basesAudios)
+            if (source) source->play();
+    }
+
+    platform::GameObject& mainCam = menuView ? menuCam : gameCam;
+    if (!mainCam.getComponent<platform::AudioSource>()) audio->RecreateSources();
+
+    if (&screen == winScreen.get() || &screen == loseScreen.get())
+        if (audio->BGSource) audio->BGSource->stop();
+}
+
+platform::Routine MenuMaster::WaitForAd(GameState nextScreen) {
+    co_await platform::wait::seconds(kAdWaitSeconds);
+    requestState(nextScreen);
+}
+
+platform::Routine MenuMaster::TimeAds() {
+    ++timeAdsCycles_;
+    // A cycle never ends by itself; only deactivating the switcher stops it.
+    for (;;) {
+        co_await platform::wait::seconds(kTimeAdsSeconds);
+        showInterstitial();
+    }
+}
+
+}  // namespace loghaul

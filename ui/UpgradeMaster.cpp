@@ -1,0 +1,80 @@
+#include "ui/UpgradeMaster.h"
+
+#include <string>
+
+#include "outreach/QVAdsManager.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "ui/Masters.h"
+
+namespace loghaul {
+
+void UpgradeMaster::onEnable() {
+    // The first enable can come before the scene is wired; UpdateAll runs once it
+    // is.
+    if (!DataContainer::instance || !engineBtn) return;
+    ud = DataContainer::instance->upgradesData;
+    UpdateAll();
+}
+
+void UpgradeMaster::onFrame() {
+    if (Earn) Earn->interactable = QVAdsManager::IsAvailableRewarded();
+}
+
+void UpgradeMaster::UpdateAll() {
+    if (!ud) ud = dataContainer().upgradesData;
+    UpdateButton(*engineLevelText, ud->engine, *engineBtn, *enginePriceText);
+    UpdateButton(*brakesLevelText, ud->brakes, *brakesBtn, *brakesPriceText);
+    UpdateButton(*tiresLevelText, ud->tires, *tiresBtn, *tiresPriceText);
+    gameMaster().SavePlayerMoney();
+}
+
+void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::Button& button,
+                                 platform::Text& priceText) {
+    const int next = level + 1;
+    if (next >= 0 && next < static_cast<int>(prices.size())) {
+        const int price = prices[static_cast<size_t>(next)];
+        lvlText.text = "LEVEL " + std::to_string(next);
+        button.gameObject().setActive(true);
+        priceText.text = std::to_string(price);
+        button.interactable = dataContainer().userCash >= price;
+    } else {
+        lvlText.text = "LEVEL " + std::to_string(level);
+        button.gameObject().setActive(false);
+    }
+}
+
+void UpgradeMaster::upgrade(int& level) {
+    const int next = level + 1;
+    // At the top level there is no next price: nothing is bought and nothing
+    // refreshed.
+    if (next < 0 || next >= static_cast<int>(prices.size())) {
+        platform::Log::info("UpgradeMaster: already at the top level");
+        return;
+    }
+    DataContainer& dc = dataContainer();
+    const int price = prices[static_cast<size_t>(next)];
+    if (dc.userCash >= price) {
+        dc.userCash -= price;
+        ++level;
+    }
+    UpdateAll();
+}
+
+void UpgradeMaster::UpgradeEngine() {
+    if (!ud) ud = dataContainer().upgradesData;
+    upgrade(ud->engine);
+}
+
+void UpgradeMaster::UpgradeBrakes() {
+    if (!ud) ud = dataContainer().upgradesData;
+    upgrade(ud->brakes);
+}
+
+void UpgradeMaster::UpgradeTires() {
+    if (!ud) ud = dataContainer().upgradesData;
+    upgrade(ud->tires);
+}
+
+}  // namespace loghaul
