@@ -1,8 +1,23 @@
 #include "services/RescueMaster.h"
 
+#include <string>
+
+#include "data/DataContainer.h"
+#include "gameplay/GameMaster.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/math/Angles.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul {
+
+using platform::Log;
 
 RescueMaster* RescueMaster::instance = nullptr;
 
@@ -17,12 +32,121 @@ void RescueMaster::onDestroy() {
 void RescueMaster::singleton() {
     if (!instance)
         instance = this;
-    else
+    else if (instance != this)
         scene().destroy(gameObject());
+}
+
+void RescueMaster::setTimeScale(float scale) {
+    engine().time().timeScale = scale;
+}
+
+// The transform the vehicle controller sits on: the car as the physics moves it.
+platform::Transform* RescueMaster::carTransform() const {
+    GameMaster* gm = GameMaster::instance;
+    if (!gm || !gm->playerCarGO) return nullptr;
+    platform::GameObject& car = *gm->playerCarGO;
+    if (auto* vc = car.getComponentInChildren<platform::VehicleController>(true)) return &vc->transform();
+    return &car.transform();
+}
+
+void RescueMaster::AddPlayerPosintion() {
+    platform::Transform* car = carTransform();
+    if (!car) {
+        Log::error("RescueMaster: no player car to record at the rescue point");
+        return;
+    }
+    GameMaster& gm = *GameMaster::instance;
+    const glm::vec3 p = car->position();
+    const glm::quat q = car->rotation();
+
+    if (gm.trailer) {
+        respInfo.trailerPos = gm.trailer->transform().localPosition();
+        respInfo.trailerRot = gm.trailer->transform().localRotation();
+    }
+    respInfo.playerPos = p;
+    respInfo.playerRot = q;
+    respInfo.canSpawn = true;
+
+    platform::BoxCollider* bed =
+        gm.cargoSpawnPoint ? gm.cargoSpawnPoint->getComponent<platform::BoxCollider>() : nullptr;
+    if (!bed) {
+        Log::error("RescueMaster: cargoSpawnPoint has no box collider; no logs recorded");
+        return;
+    }
+    auto* physics = engine().find<platform::PhysicsWorld>();
+    if (!physics) {
+        Log::error("RescueMaster: no physics world for the load-bed query");
+        return;
+    }
+    const glm::vec3 e = platform::angles::toEuler(q);
+    const glm::quat orientation = platform::angles::fromEuler({e.x, e.y + 90.0f, e.z});
+    const auto hits =
+        physics->boxCastAll(p + kLoadBedOffset, bed->size() * 0.5f, car->forward(), orientation, 0.0f);
+    for (const platform::RaycastHit& hit : hits) {
+        if (!hit.collider || !hit.collider->gameObject().compareTag("Cargo")) continue;
+        const platform::Transform& t = hit.collider->transform();
+        AddLog(t.position(), t.rotation(), hit.collider->gameObject());
+    }
 }
 
 void RescueMaster::AddLog(const glm::vec3& pos, const glm::quat& rot, platform::GameObject& go) {
     respInfo.logsInfo.emplace_back(platform::Ref<platform::GameObject>(go), pos, rot);
+}
+
+void RescueMaster::RespawnPlayer() {
+    if (!respInfo.canSpawn) return;
+    setTimeScale(0);
+    GameMaster* gm = GameMaster::instance;
+    platform::Transform* car = carTransform();
+    if (!car) {
+        Log::error("RescueMaster: no player car to tow back");
+        setTimeScale(1);
+        return;
+    }
+    if (auto* vc = car->gameObject().getComponent<platform::VehicleController>()) {
+        vc->changingGear = false;
+        vc->currentGear = 0;
+        vc->steerInput = 0;
+    }
+    // Through the HUD's gear listener this puts the car back into forward drive.
+    if (UIMaster::instance && UIMaster::instance->gearBoxScrollbar)
+        UIMaster::instance->gearBoxScrollbar->setValue(0);
+    car->setPositionAndRotation(respInfo.playerPos, respInfo.playerRot);
+    if (gm->trailer) {
+        gm->trailer->transform().setLocalPosition(respInfo.trailerPos);
+        gm->trailer->transform().setLocalRotation(respInfo.trailerRot);
+    }
+    RespawnLog();
+    setTimeScale(1);
+}
+
+void RescueMaster::RespawnLog() {
+    for (const RespawnInfo::LogsInfo& info : respInfo.logsInfo) {
+        platform::GameObject* log = info.logGO.get();
+        if (!log || log->destroyPending() || !log->activeInHierarchy()) continue;
+        log->transform().setPositionAndRotation(info.logPos, info.logRot);
+    }
+}
+
+void RescueMaster::ShowPopup() {
+    if (rescuePriceText) rescuePriceText->text = std::to_string(rescuePrice);
+    if (rescuePopup) rescuePopup->setActive(true);
+    setTimeScale(0);
+}
+
+void RescueMaster::CallBtnClick() {
+    if (rescuePopup) rescuePopup->setActive(false);
+    if (DataContainer::instance)
+        DataContainer::instance->userCash -= rescuePrice;
+    else
+        Log::error("RescueMaster: no DataContainer to take the rescue price from");
+    RespawnPlayer();
+    setTimeScale(1);
+}
+
+void RescueMaster::CancelBtnClick() {
+    if (rescuePopup) rescuePopup->setActive(false);
+    setTimeScale(1);
 }
 
 }  // namespace loghaul

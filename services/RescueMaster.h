@@ -1,10 +1,5 @@
 #pragma once
 
-// Still to be filled by the rescue service's owner: AddPlayerPosintion, RespawnPlayer, RespawnLog,
-// ShowPopup, CallBtnClick, CancelBtnClick, and the RescueLogic and RescueCheckPoint components.
-// What is here is the record and the singleton that the game controller clears at every level
-// start, win and loss.
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -15,28 +10,50 @@
 namespace platform {
 class Button;
 class Text;
+class Transform;
 }  // namespace platform
 
 namespace loghaul {
 
-// The paid tow back to the last rescue point passed.
+// The paid tow back to the last rescue point passed: records the car, its trailer and the logs on
+// its load bed at each rescue point, and puts them back on a rescue call.
 class RescueMaster : public platform::Component {
   public:
     static RescueMaster* instance;
 
+    // Where the load-bed box sits from the car's position, in world axes (it does not turn with
+    // the car; its orientation does).
+    static constexpr glm::vec3 kLoadBedOffset{-1.872f, 1.918f, 0.0f};
+
     platform::Ref<platform::GameObject> rescuePopup;
-    platform::Ref<platform::Button> callButton;
+    platform::Ref<platform::Button> callButton;  // configured; the rescue logic does not read it
     platform::Ref<platform::Text> rescuePriceText;
     int rescuePrice = 200;
     RespawnInfo respInfo;
 
     // Keeps the first RescueMaster; a later one destroys its own object at once.
     void singleton();
+
+    // Records the car, the trailer and the logs on the load bed (a rescue point was entered).
+    void AddPlayerPosintion();
     // Appends one log record to the rescue record.
     void AddLog(const glm::vec3& pos, const glm::quat& rot, platform::GameObject& go);
+    // The tow back to the recorded pose; nothing happens before a rescue point was passed.
+    void RespawnPlayer();
+    // Puts every recorded log that still exists and is active back, in recording order.
+    void RespawnLog();
+
+    // The confirmation popup (bound to buttons in the scene).
+    void ShowPopup();
+    void CallBtnClick();
+    void CancelBtnClick();
 
     void onAwake() override;
     void onDestroy() override;
+
+  private:
+    platform::Transform* carTransform() const;
+    void setTimeScale(float scale);
 };
 
 }  // namespace loghaul

@@ -1,0 +1,80 @@
+#include "services/RefillStat.h"
+
+#include "data/DataContainer.h"
+#include "data/PlayerData.h"
+#include "gameplay/GameMaster.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+
+namespace loghaul {
+
+using platform::Log;
+
+namespace {
+
+void pay(int price) {
+    if (DataContainer::instance)
+        DataContainer::instance->userCash -= price;
+    else
+        Log::error("RefillStat: no DataContainer to take the price from");
+}
+
+bool canPay(int price) {
+    return DataContainer::instance && DataContainer::instance->userCash >= price;
+}
+
+}  // namespace
+
+const std::function<void()>& RefillStat::refuelAction() {
+    static const std::function<void()> action = [] {
+        PlayerData::setFuel(PlayerData::MaxFuel);
+        pay(refillValue);
+    };
+    return action;
+}
+
+const std::function<void()>& RefillStat::repairAction() {
+    static const std::function<void()> action = [] {
+        PlayerData::setDurability(PlayerData::MaxDurability);
+        pay(repairValue);
+    };
+    return action;
+}
+
+void RefillStat::onTriggerEnter(platform::Collider& other) {
+    if (!other.gameObject().compareTag(playerTag)) return;
+    GameMaster* gm = GameMaster::instance;
+    if (!gm) {
+        Log::error("RefillStat: no GameMaster to show the station's button");
+        return;
+    }
+    switch (carStat) {
+        case CarStats::Fuel:
+            if (PlayerData::Fuel() / PlayerData::MaxFuel < kOfferThreshold)
+                gm->SetFuelInteractionButton(true, "Refill", refuelAction(), canPay(refillValue), true);
+            break;
+        case CarStats::Breaking:
+            if (PlayerData::Durability() / PlayerData::MaxDurability < kOfferThreshold)
+                gm->SetRepairInteractionButton(true, "Repair", repairAction(), canPay(repairValue), true);
+            break;
+    }
+}
+
+void RefillStat::onTriggerExit(platform::Collider& other) {
+    if (!other.gameObject().compareTag(playerTag)) return;
+    GameMaster* gm = GameMaster::instance;
+    if (!gm) {
+        Log::error("RefillStat: no GameMaster to hide the station's button");
+        return;
+    }
+    switch (carStat) {
+        case CarStats::Fuel:
+            gm->SetFuelInteractionButton(false, "", nullptr, true, false);
+            break;
+        case CarStats::Breaking:
+            gm->SetRepairInteractionButton(false, "", nullptr, true, false);
+            break;
+    }
+}
+
+}  // namespace loghaul
