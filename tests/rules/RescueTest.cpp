@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GameplayScene.h"
+#include "platform/core/Log.h"
+#include "platform/math/Angles.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+#include "services/RescueCheckPoint.h"
+#include "services/RescueLogic.h"
+#include "services/RescueMaster.h"
+#include "ui/UIMaster.h"
+
+using namespace loghaul;
+using platform::GameObject;
+
+namespace {
+
+// The rules scene with the rescue service: rescue points are trigger volumes the test puts
+// around the parked truck, logs rest on a stand where the load-bed query looks.
+struct RescueWorld {
+    test::GameplayScene game{{test::TestLevel{}}};
+    RescueMaster& rescue = *RescueMaster::instance;
+
+    RescueWorld() {
+        game.run(1);  // the truck settles on its wheels
+    }
+    platform::Scene& scene() { return game.scene(); }
+    glm::vec3 carPos() { return game.truckGO->transform().position(); }
+    glm::quat carRot() { return game.truckGO->transform().rotation(); }
+    // The centre of the load-bed query box for the car where it stands now.
+    glm::vec3 queryCentre() { return carPos() + RescueMaster::kLoadBedOffset; }
+
+    // A rescue point around the truck: its entry is reported after the next physics step.
+    GameObject& rescuePoint(const std::string& name) {
+        GameObject& o = scene().create(name);
+        auto& box = o.addComponent<platform::BoxCollider>();
+        box.setSize({12, 6, 12});
+        box.setTrigger(true);
+        o.addComponent<RescueCheckPoint>();
+        o.transform().setPosition(carPos());
+        return o;
+    }
+    void leave(GameObject& point) { scene().destroy(point); }
+
+    // A static stand under the query box and a log lying on it, across the box.
+    GameObject& stand(const glm::vec3& top) {
+        GameObject& o = scene().create("Stand");
+        o.addComponent<platform::BoxCollider>().setSize({4, 0.2f, 4});
+        o.transform().setPosition(top - glm::vec3(0, 0.1f, 0));
+        return o;
+    }
+    GameObject& log(const glm::vec3& at) {
+        GameObject& o = scene().create("Log");
+        o.tag = "Cargo";
+        o.addComponent<platform::BoxCollider>().setSize({0.4f, 0.4f, 1.2f});
+        o.addComponent<platform::Rigidbody>().setMass(200);
+        o.transform().setPosition(at);
+        return o;
+    }
+    // Parks the truck at a pose and lets it settle.
+    void park(const glm::vec3& at, float yaw) {
+        game.teleport(at, platform::angles::fromEuler({0, yaw, 0}));
+        game.truckBody().setVelocity(glm::vec3(0));
+        game.run(1);
+    }
+};
+
+bool samePose(GameObject& o, const glm::vec3& p, const glm::quat& q) {
+    return o.transform().position() == p && o.transform().rotation() == q;
+}
+
+}  // namespace
+
+TEST(RescueTest, RecordStartsEmptyAndClears) {
+    RescueWorld w;
+    const RespawnInfo& info = w.rescue.respInfo;
+    EXPECT_FALSE(info.canSpawn);
+    EXPECT_EQ(info.playerPos, glm::vec3(0));
+    EXPECT_EQ(info.playerRot, glm::quat(1, 0, 0, 0));
+    EXPECT_TRUE(info.logsInfo.empty());
+    EXPECT_EQ(w.rescue.rescuePrice, 200);
+
+    w.rescuePoint("A");
+    w.game.frames(2);
+    ASSERT_TRUE(info.canSpawn);
+    const auto* list = &w.rescue.respInfo.logsInfo;
+    w.rescue.respInfo.ClearInfo();
+    EXPECT_FALSE(info.canSpawn);
+    EXPECT_EQ(info.playerPos, glm::vec3(0));
+    EXPECT_EQ(info.trailerPos, glm::vec3(0));
+    EXPECT_EQ(info.trailerRot, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(&info.logsInfo, list);  // the same list, emptied
+}
+
+TEST(RescueTest, RescuePointRecordsCarTrailerAndLogs) {
+    RescueWorld w;
+    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
+    GameObject& l1 = w.log(w.queryCentre() + glm::vec3(-0.6f, -0.3f, 0));
+    GameObject& l2 = w.log(w.queryCentre() + glm::vec3(0.6f, -0.3f, 0));
+    w.game.run(1);
+    GameObject& notCargo = w.log(w.queryCentre() + glm::vec3(0, -0.3f, 0.0f));
+    notCargo.tag = "Untagged";
+    const glm::vec3 p = w.carPos();
+    const glm::quat q = w.carRot();
+    const glm::vec3 p1 = l1.transform().position(), p2 = l2.transform().position();
+
+    GameObject& a = w.rescuePoint("A");
+    w.game.frames(1);
+    const RespawnInfo& info = w.rescue.respInfo;
+    ASSERT_TRUE(info.canSpawn);
+    // The car stood still on its stand for the step that reported the entry.
+    EXPECT_NEAR(glm::distance(info.playerPos, p), 0, 0.01f);
+    EXPECT_NEAR(platform::angles::angleBetween(info.playerRot, q), 0, 0.1f);
+    EXPECT_EQ(info.trailerPos, w.game.trailerGO->transform().localPosition());
+    EXPECT_EQ(info.trailerRot, w.game.trailerGO->transform().localRotation());
+    ASSERT_EQ(info.logsInfo.size(), 2u);
+    std::vector<GameObject*> seen{info.logsInfo[0].logGO.get(), info.logsInfo[1].logGO.get()};
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &l1), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &l2), seen.end());
+    for (const auto& rec : info.logsInfo) {
+        const glm::vec3 was = rec.logGO.get() == &l1 ? p1 : p2;
+        EXPECT_NEAR(glm::distance(rec.logPos, was), 0, 0.01f);
+    }
+
+    // Entering again appends the same logs again.
+    w.leave(a);
+    w.game.frames(2);
+    w.rescuePoint("A again");
+    w.game.frames(1);
+    EXPECT_EQ(info.logsInfo.size(), 4u);
+}
+
+TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
+    RescueWorld w;
+    const glm::vec3 a = w.carPos();
+    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
+    std::vector<GameObject*> logs;
+    for (float dx : {-0.9f, 0.0f, 0.9f}) logs.push_back(&w.log(w.queryCentre() + glm::vec3(dx, -0.3f, 0)));
+    w.game.run(1);
+
+    GameObject& pointA = w.rescuePoint("A");
+    w.game.frames(1);
+    ASSERT_EQ(w.rescue.respInfo.logsInfo.size(), 3u);
+    std::vector<glm::vec3> atA;
+    for (GameObject* l : logs) atA.push_back(l->transform().position());
+    w.leave(pointA);
+
+    // The third log is lost on the way; the other two ride to B.
+    logs[2]->transform().setPosition(a + glm::vec3(20, 1, 20));
+    const glm::vec3 b = a + glm::vec3(40, 0, 30);
+    w.park({b.x, a.y, b.z}, 90);
+    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
+    logs[0]->transform().setPositionAndRotation(w.queryCentre() + glm::vec3(0, -0.3f, -0.7f),
+                                                platform::angles::fromEuler({0, 30, 0}));
+    logs[1]->transform().setPositionAndRotation(w.queryCentre() + glm::vec3(0, -0.3f, 0.7f),
+                                                platform::angles::fromEuler({0, 60, 0}));
+    w.game.run(1);
+    const glm::vec3 carB = w.carPos();
+    const glm::quat rotB = w.carRot();
+    w.rescuePoint("B");
+    w.game.frames(1);
+    const RespawnInfo& info = w.rescue.respInfo;
+    ASSERT_EQ(info.logsInfo.size(), 5u);
+    const RespawnInfo::LogsInfo& b0 = info.logsInfo[3];
+    const RespawnInfo::LogsInfo& b1 = info.logsInfo[4];
+    // The truck stays parked under the trigger; move everything away before calling.
+    w.game.teleport(a + glm::vec3(-60, 1, 0));
+    for (GameObject* l : logs) l->transform().setPosition(a + glm::vec3(-80, 1, 5));
+
+    auto& vc = *w.game.truck;
+    vc.currentGear = 2;
+    vc.changingGear = true;
+    vc.steerInput = 0.7f;
+    UIMaster::instance->gearBoxScrollbar->setValueWithoutNotify(1);
+    const glm::vec3 velocity = w.game.truckBody().velocity();
+    w.rescue.RespawnPlayer();
+
+    EXPECT_EQ(w.scene().engine().time().timeScale, 1);
+    EXPECT_NEAR(glm::distance(w.carPos(), carB), 0, 0.01f);
+    EXPECT_NEAR(platform::angles::angleBetween(w.carRot(), rotB), 0, 0.1f);
+    EXPECT_TRUE(samePose(*w.game.truckGO, info.playerPos, info.playerRot));
+    EXPECT_EQ(w.game.trailerGO->transform().localPosition(), info.trailerPos);
+    EXPECT_EQ(vc.currentGear, 0);
+    EXPECT_FALSE(vc.changingGear);
+    EXPECT_EQ(vc.steerInput, 0);
+    EXPECT_EQ(UIMaster::instance->gearBoxScrollbar->value(), 0);
+    EXPECT_EQ(w.game.truckBody().velocity(), velocity);  // only the pose is reset
+    // Logs 1 and 2 end at B (their later records), the lost one back at A.
+    for (int k = 0; k < 2; ++k) {
+        const RespawnInfo::LogsInfo& rec = k == 0 ? b0 : b1;
+        ASSERT_EQ(rec.logGO.get(), logs[k]) << k;
+        EXPECT_TRUE(samePose(*logs[k], rec.logPos, rec.logRot)) << k;
+        EXPECT_GT(glm::distance(logs[k]->transform().position(), atA[k]), 10) << k;
+    }
+    EXPECT_EQ(logs[2]->transform().position(), atA[2]);
+}
+
+TEST(RescueTest, InactiveLogStaysAndDestroyedLogIsSkipped) {
+    RescueWorld w;
+    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
+    std::vector<GameObject*> logs;
+    for (float dx : {-0.9f, 0.0f, 0.9f}) logs.push_back(&w.log(w.queryCentre() + glm::vec3(dx, -0.3f, 0)));
+    w.game.run(1);
+    w.rescuePoint("A");
+    w.game.frames(1);
+    ASSERT_EQ(w.rescue.respInfo.logsInfo.size(), 3u);
+    std::vector<glm::vec3> recorded;
+    for (const auto& rec : w.rescue.respInfo.logsInfo) recorded.push_back(rec.logPos);
+
+    const glm::vec3 away = w.carPos() + glm::vec3(30, 2, 30);
+    for (GameObject* l : logs) l->transform().setPosition(away);
+    GameObject* inactive = w.rescue.respInfo.logsInfo[0].logGO.get();
+    GameObject* gone = w.rescue.respInfo.logsInfo[1].logGO.get();
+    GameObject* kept = w.rescue.respInfo.logsInfo[2].logGO.get();
+    inactive->setActive(false);
+    w.scene().destroyNow(*gone);
+
+    w.rescue.RespawnPlayer();
+    EXPECT_EQ(inactive->transform().position(), away);
+    EXPECT_EQ(kept->transform().position(), recorded[2]);
+    EXPECT_EQ(w.scene().engine().time().timeScale, 1);
+    EXPECT_EQ(w.rescue.respInfo.logsInfo.size(), 3u);  // records are kept
+}
+
+TEST(RescueTest, LoadBedBoxKeepsItsWorldOffsetButTurnsWithTheCar) {
+    // Probes tagged "Cargo" around the query centre: along world x and along world z, 1.5 m out.
+    // The box (2.4 x 1.6 x 3.8, turned by the car's yaw + 90) is 3.8 long across the car.
+    struct Case {
+        float yaw;
+        bool alongX, alongZ;
+    };
+    for (const Case c : {Case{0, true, false}, Case{180, true, false}, Case{90, false, true}}) {
+        RescueWorld w;
+        w.park(w.carPos(), c.yaw);
+        const glm::vec3 centre = w.queryCentre();
+        auto probe = [&](const glm::vec3& at) -> GameObject& {
+            GameObject& o = w.scene().create("Probe");
+            o.tag = "Cargo";
+            o.addComponent<platform::BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
+            o.transform().setPosition(at);
+            return o;
+        };
+        GameObject& x = probe(centre + glm::vec3(1.5f, 0, 0));
+        GameObject& z = probe(centre + glm::vec3(0, 0, 1.5f));
+        GameObject& mirrored = probe(w.carPos() + glm::vec3(1.872f, 1.918f, 0));
+        w.rescue.AddPlayerPosintion();
+        auto recorded = [&](GameObject& o) {
+            for (const auto& rec : w.rescue.respInfo.logsInfo)
+                if (rec.logGO.get() == &o) return true;
+            return false;
+        };
+        EXPECT_EQ(recorded(x), c.alongX) << c.yaw;
+        EXPECT_EQ(recorded(z), c.alongZ) << c.yaw;
+        EXPECT_FALSE(recorded(mirrored)) << c.yaw;
+    }
+}
+
+TEST(RescueTest, NoRecordMeansNothingMoves) {
+    RescueWorld w;
+    const glm::vec3 p = w.carPos();
+    w.rescue.RespawnPlayer();
+    EXPECT_EQ(w.carPos(), p);
+    EXPECT_EQ(w.scene().engine().time().timeScale, 1);
+}
+
+TEST(RescueTest, PopupPricesPausesAndResumes) {
+    RescueWorld w;
+    auto& popup = w.scene().create("RescuePopup");
+    popup.setActive(false);
+    auto& price = w.scene().create("Price").addComponent<platform::Text>();
+    w.rescue.rescuePopup = &popup;
+    w.rescue.rescuePriceText = &price;
+    auto& time = w.scene().engine().time();
+
+    w.rescue.ShowPopup();
+    EXPECT_EQ(price.text, "200");
+    EXPECT_TRUE(popup.activeSelf());
+    EXPECT_EQ(time.timeScale, 0);
+    w.rescue.CancelBtnClick();
+    EXPECT_FALSE(popup.activeSelf());
+    EXPECT_EQ(time.timeScale, 1);
+
+    // The call takes the price without a balance test, also with nothing recorded.
+    w.game.data().userCash = 150;
+    const glm::vec3 p = w.carPos();
+    w.rescue.ShowPopup();
+    w.rescue.CallBtnClick();
+    EXPECT_EQ(w.game.data().userCash, -50);
+    EXPECT_FALSE(popup.activeSelf());
+    EXPECT_EQ(time.timeScale, 1);
+    EXPECT_EQ(w.carPos(), p);
+}
+
+TEST(RescueTest, RescueLogicEnablesItsButtonFrom200Gold) {
+    struct Case {
+        int gold;
+        bool enabled;
+    };
+    for (const Case c : {Case{199, false}, Case{200, true}, Case{5000, true}, Case{-10, false}}) {
+        RescueWorld w;
+        w.game.data().userCash = c.gold;
+        auto& buttonGO = w.scene().create("CallButton");
+        auto& button = buttonGO.addComponent<platform::Button>();
+        auto& holder = w.scene().create("RescueLogic");
+        holder.setActive(false);
+        auto& logic = holder.addComponent<RescueLogic>();
+        logic.callButton = &button;
+        holder.setActive(true);
+        EXPECT_EQ(button.interactable, c.enabled) << c.gold;
+        logic.PayForRescue();
+        EXPECT_EQ(w.game.data().userCash, c.gold - 200);
+    }
+}
