@@ -46,6 +46,7 @@ platform::GameObject& MenuMaster::tutorialPanel() const {
 }
 
 void MenuMaster::showInterstitial() {
+    ++interstitialRequests_;
     if (QVAdsManager::Instance)
         QVAdsManager::Instance->ShowInterstitial();
     else

@@ -39,6 +39,8 @@ class MenuMaster : public platform::Component {
 
     // How many 240 s interstitial cycles are running.
     int timeAdsCycles() const { return timeAdsCycles_; }
+    // How many interstitials this switcher has asked for.
+    int interstitialRequests() const { return interstitialRequests_; }
 
     void onAwake() override;
     void onEnable() override;
@@ -53,6 +55,7 @@ class MenuMaster : public platform::Component {
     platform::GameObject& tutorialPanel() const;
     platform::Subscription subscription_ = 0;
     int timeAdsCycles_ = 0;
+    int interstitialRequests_ = 0;
 };
 
 }  // namespace loghaul

@@ -1,0 +1,88 @@
+#include "content/screens/MenuScreens.h"
+#include "content/screens/Screens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "ui/UIMaster.h"
+
+namespace loghaul::content {
+
+using platform::GameObject;
+
+namespace {
+
+GameObject& resultBox(ScreenKit& k, GameObject& root, const char* title, glm::vec4 colour) {
+    k.shade(root);
+    GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {760, 460}).gameObject();
+    k.label(box, "Title", title, {0.5f, 1}, {0, -30}, {700, 80}, look::kTitle, colour).bold = true;
+    return box;
+}
+
+}  // namespace
+
+// Pause: resume, restart, leave, and the steering scheme.
+void buildPauseScreen(Screens& s) {
+    ScreenKit& k = s.kit;
+    platform::Ref<UIMaster> h = s.hud;
+    GameObject& root = k.screen(screen_names::Pause, layer::Result);
+    k.shade(root);
+    k.label(root, "Title", "PAUSED", {0.5f, 1}, {0, -60}, {700, 80}, look::kTitle).bold = true;
+    k.button(
+        root, "PauseOff", "RESUME", {0.5f, 0.5f}, {-320, 110}, {300, 90}, [h] { h->PauseOff(); },
+        look::kAccent, look::kInk);
+    k.button(root, "Restart", "RESTART", {0.5f, 0.5f}, {-320, 0}, {300, 90}, [h] { h->Restart(); });
+    k.button(root, "ToMainMenu", "MENU", {0.5f, 0.5f}, {-320, -110}, {300, 90}, [h] { h->ToMainMenu(); });
+
+    GameObject& steering = k.panel(root, "SteeringBox", {0.5f, 0.5f}, {-320, -220}, {520, 100}).gameObject();
+    k.label(steering, "SteeringTitle", "STEERING", {0, 1}, {14, -4}, {200, 30}, look::kSmall, look::kAccent);
+    k.button(steering, "ControlsDriveWheel", "WHEEL", {0, 0}, {14, 10}, {156, 56},
+             [h] { h->ControlsDriveWheel(); });
+    k.button(steering, "ControlsArrows", "ARROWS", {0.5f, 0}, {0, 10}, {156, 56},
+             [h] { h->ControlsArrows(); });
+    k.button(steering, "ControlsGyro", "TILT", {1, 0}, {-14, 10}, {156, 56}, [h] { h->ControlsGyro(); });
+
+    GameObject& help = k.panel(root, "ControlsBox", {0.5f, 0.5f}, {300, -40}, {560, 460}).gameObject();
+    k.label(help, "ControlsTitle", "CONTROLS", {0.5f, 1}, {0, -12}, {500, 40}, look::kBody, look::kAccent)
+        .bold = true;
+    platform::Text& text = k.label(help, "ControlsHelp", "", {0.5f, 0}, {0, 16}, {520, 380}, look::kSmall);
+    text.horizontal = platform::TextHAlign::Left;
+    text.vertical = platform::TextVAlign::Top;
+    text.minFontSize = 14;
+    s.controlsHelp = &text;
+
+    root.setActive(false);
+    s.pause = &root;
+}
+
+void buildWinScreen(Screens& s) {
+    ScreenKit& k = s.kit;
+    platform::Ref<UIMaster> h = s.hud;
+    GameObject& root = k.screen(screen_names::Win, layer::Result);
+    GameObject& box = resultBox(k, root, "LEVEL COMPLETE", look::kAccent);
+    k.label(box, "BonusTitle", "BONUS", {0.5f, 0.5f}, {0, 95}, {400, 40}, look::kBody);
+    s.hud->bonusText =
+        &k.label(box, "BonusText", "0", {0.5f, 0.5f}, {0, 40}, {400, 60}, look::kTitle, look::kAccent);
+    s.hud->nextLevelButton = &k.button(
+        box, "NextLevel", "NEXT LEVEL", {0.5f, 0}, {0, 130}, {340, 90}, [h] { h->NextLevel(); },
+        look::kAccent, look::kInk);
+    k.button(box, "Restart", "RESTART", {0.5f, 0}, {-190, 24}, {300, 80}, [h] { h->Restart(); });
+    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 24}, {300, 80}, [h] { h->ToMainMenu(); });
+    root.setActive(false);
+    s.win = &root;
+}
+
+void buildLoseScreen(Screens& s) {
+    ScreenKit& k = s.kit;
+    platform::Ref<UIMaster> h = s.hud;
+    GameObject& root = k.screen(screen_names::Lose, layer::Result);
+    GameObject& box = resultBox(k, root, "LEVEL FAILED", look::kBad);
+    k.label(box, "Hint", "The truck did not make it. Try again?", {0.5f, 0.5f}, {0, 40}, {680, 50},
+            look::kBody);
+    k.button(
+        box, "Restart", "RESTART", {0.5f, 0}, {-190, 40}, {300, 90}, [h] { h->Restart(); }, look::kAccent,
+        look::kInk);
+    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 40}, {300, 90}, [h] { h->ToMainMenu(); });
+    root.setActive(false);
+    s.lose = &root;
+}
+
+}  // namespace loghaul::content
