@@ -52,7 +52,7 @@ Camera& Cameras::buildGameCamera(Scene& scene, VehicleController& car, Transform
     rig.target = &car.gameObject();
     // Views from the car's origin, which sits at the bottom of its wheels: behind the trailer,
     // high above the rig, and from the driver's seat.
-    rig.views = {VehicleCameraRig::View{{0, 6.5f, -17}, {0, 2.5f, 4}, 60},
+    rig.views = {VehicleCameraRig::View{{2.5f, 8, -17}, {0, 2.2f, 5}, 60},
                  VehicleCameraRig::View{{0, 13, -27}, {0, 1.5f, 6}, 55},
                  VehicleCameraRig::View{{-0.55f, 3.1f, 2.3f}, {-0.55f, 2.6f, 22}, 70}};
     rig.followRate = 5;

@@ -42,11 +42,11 @@ void addCrown(MeshBuilder& b, const glm::mat4& at, int kind, float shade) {
             b.frustum(at * MeshBuilder::place({0, bases[k] * h, 0}), widths[k] * h, 0, heights[k] * h, 7,
                       kSpruce * tone, false);
     } else if (kind == 1) {
-        b.ball(at * MeshBuilder::place({0, 0.78f * h, 0}, glm::vec3(0), {0.24f * h, 0.14f * h, 0.24f * h}), 1,
-               kPine * tone);
-        b.ball(at * MeshBuilder::place({0.05f * h, 0.9f * h, 0}, glm::vec3(0),
-                                       {0.15f * h, 0.09f * h, 0.15f * h}),
-               1, kPine * tone * 1.08f);
+        // A flat umbrella crown high on a bare trunk.
+        b.frustum(at * MeshBuilder::place({0, 0.66f * h, 0}), 0.1f * h, 0.21f * h, 0.12f * h, 7,
+                  kPine * tone);
+        b.frustum(at * MeshBuilder::place({0, 0.78f * h, 0}), 0.21f * h, 0, 0.22f * h, 7,
+                  glm::vec4(glm::vec3(kPine) * shade * 1.1f, 1), false);
     } else {
         b.ball(at * MeshBuilder::place({0, 0.62f * h, 0}, glm::vec3(0), {0.22f * h, 0.3f * h, 0.22f * h}), 1,
                kBirch * tone);
@@ -94,6 +94,45 @@ std::shared_ptr<Mesh> ForestBuilder::crownMesh(int kind) {
     return b.build("Crown");
 }
 
+namespace {
+
+std::pair<int, int> squareOf(const TreeSpot& t) {
+    return {static_cast<int>(std::floor(t.position.x / ForestBuilder::kBatchSquare)),
+            static_cast<int>(std::floor(t.position.z / ForestBuilder::kBatchSquare))};
+}
+
+// The batched forest: every tree that is not an object of its own, one mesh per square.
+GameContent::Meshes buildBatches(GameContent& content) {
+    const MapLayout& map = content.map();
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    // Models at scale 1, so each tree is a copy rather than a rebuild.
+    std::array<std::shared_ptr<Mesh>, 3> models;
+    for (int k = 0; k < 3; ++k) {
+        MeshBuilder m;
+        addTrunk(m, glm::mat4(1), k);
+        addCrown(m, glm::mat4(1), k, 1.0f);
+        models[k] = m.build("Tree");
+    }
+    std::map<std::pair<int, int>, size_t> sizes;
+    for (size_t ti = 0; ti < map.trees().size(); ++ti)
+        if (roadDistance[ti] > ForestBuilder::kBreakableReach)
+            sizes[squareOf(map.trees()[ti])] += models[std::clamp(map.trees()[ti].kind, 0, 2)]->vertexCount();
+    std::map<std::pair<int, int>, MeshBuilder> squares;
+    for (const auto& [key, n] : sizes) squares[key].reserve(n);
+    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
+        const TreeSpot& t = map.trees()[ti];
+        if (roadDistance[ti] <= ForestBuilder::kBreakableReach) continue;
+        squares[squareOf(t)].mesh(treePlace(t), *models[std::clamp(t.kind, 0, 2)],
+                                  glm::vec4(glm::vec3(shadeOf(t)), 1));
+    }
+    GameContent::Meshes out;
+    for (auto& [key, b] : squares)
+        out.push_back(b.take("Forest" + std::to_string(key.first) + "_" + std::to_string(key.second)));
+    return out;
+}
+
+}  // namespace
+
 GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
     const MapLayout& map = content.map();
     GameObject& forest = scene.create("Forest", parent);
@@ -101,25 +140,25 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
     GameObject& rope = scene.create("RopeTrees", &forest.transform());
     GameObject& batches = scene.create("Batches", &forest.transform());
 
-    std::array<std::shared_ptr<Mesh>, 3> trunks, crowns;
-    for (int k = 0; k < 3; ++k) {
-        trunks[k] = trunkMesh(k);
-        crowns[k] = crownMesh(k);
+    const GameContent::Meshes& parts = content.cached("TreeParts", [] {
+        GameContent::Meshes m;
+        for (int k = 0; k < 3; ++k) {
+            m.push_back(trunkMesh(k));
+            m.push_back(crownMesh(k));
+        }
+        return m;
+    });
+    for (const auto& mesh : content.cached("ForestBatches", [&] { return buildBatches(content); })) {
+        GameObject& o = scene.create(mesh->name(), &batches.transform());
+        o.addComponent<MeshRenderer>(mesh);
     }
-    // Models at scale 1 for the batches, so each tree is a copy rather than a rebuild.
-    std::array<MeshBuilder, 3> model;
-    for (int k = 0; k < 3; ++k) {
-        addTrunk(model[k], glm::mat4(1), k);
-        addCrown(model[k], glm::mat4(1), k, 1.0f);
-    }
-    std::array<std::shared_ptr<Mesh>, 3> models;
-    for (int k = 0; k < 3; ++k) models[k] = model[k].build("Tree");
 
-    std::map<std::pair<int, int>, MeshBuilder> squares;
     std::map<std::pair<int, int>, GameObject*> deepColliders;
     int breakableCount = 0, ropeCount = 0;
-    for (const TreeSpot& t : map.trees()) {
-        const float road = map.roads().nearest({t.position.x, t.position.z}).distance;
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
+        const TreeSpot& t = map.trees()[ti];
+        const float road = roadDistance[ti];
         const int kind = std::clamp(t.kind, 0, 2);
         if (road <= kBreakableReach) {
             GameObject& tree =
@@ -130,25 +169,21 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             GameObject& trunk = scene.create("Trunk", &tree.transform());
             trunk.tag = tags::Tree;
             trunk.layer = layers::Trees;
-            trunk.addComponent<MeshRenderer>(trunks[kind]);
+            trunk.addComponent<MeshRenderer>(parts[2 * kind]);
             auto& c = trunk.addComponent<CapsuleCollider>();
             c.setRadius(trunkRadius(kind));
             c.setHeight(treeHeight(kind) * 0.6f);
             c.setCenter({0, treeHeight(kind) * 0.3f, 0});
             GameObject& crown = scene.create("Crown", &tree.transform());
-            crown.addComponent<MeshRenderer>(crowns[kind], glm::vec4(glm::vec3(shadeOf(t)), 1));
-            continue;
-        }
-        const std::pair<int, int> key{static_cast<int>(std::floor(t.position.x / kBatchSquare)),
-                                      static_cast<int>(std::floor(t.position.z / kBatchSquare))};
-        squares[key].mesh(treePlace(t), *models[kind], glm::vec4(glm::vec3(shadeOf(t)), 1));
-        if (road <= kRopeReach) {
+            crown.addComponent<MeshRenderer>(parts[2 * kind + 1], glm::vec4(glm::vec3(shadeOf(t)), 1));
+        } else if (road <= kRopeReach) {
             GameObject& o = scene.create("RopeTree" + std::to_string(++ropeCount), &rope.transform());
             o.tag = tags::RopeTree;
             o.layer = layers::Trees;
             o.transform().setPosition(t.position);
             addTrunkCollider(o, t, glm::vec3(0));
         } else {
+            const auto key = squareOf(t);
             GameObject*& holder = deepColliders[key];
             if (!holder) {
                 holder =
@@ -158,11 +193,6 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             }
             addTrunkCollider(*holder, t, t.position);
         }
-    }
-    for (auto& [key, b] : squares) {
-        GameObject& o = scene.create("Square" + std::to_string(key.first) + "_" + std::to_string(key.second),
-                                     &batches.transform());
-        o.addComponent<MeshRenderer>(b.build("Forest"));
     }
     return forest;
 }

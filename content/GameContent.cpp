@@ -52,4 +52,22 @@ const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks()
     return terrainChunks_;
 }
 
+const GameContent::Meshes& GameContent::cached(const std::string& key, const std::function<Meshes()>& make) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, make()).first;
+    return it->second;
+}
+
+const std::vector<float>& GameContent::treeRoadDistances() {
+    if (treeRoad_.size() == map_.trees().size()) return treeRoad_;
+    treeRoad_.clear();
+    treeRoad_.reserve(map_.trees().size());
+    for (const TreeSpot& t : map_.trees()) {
+        // A bounded search: the nearest road within reach, not across the whole map.
+        const RoadNetwork::Hit h = map_.roads().nearest({t.position.x, t.position.z}, kFarFromRoads);
+        treeRoad_.push_back(h.road >= 0 ? h.distance : kFarFromRoads);
+    }
+    return treeRoad_;
+}
+
 }  // namespace loghaul::content

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "content/map/MapLayout.h"
@@ -31,10 +34,20 @@ class GameContent {
     // in world coordinates.
     static constexpr int kTerrainChunks = 8;
     const std::vector<std::shared_ptr<platform::Mesh>>& terrainChunks();
+    // For each of the map's trees, its distance from the nearest road's centreline, or
+    // kFarFromRoads when no road is within that reach.
+    static constexpr float kFarFromRoads = 60.0f;
+    const std::vector<float>& treeRoadDistances();
+
+    // Meshes that never change, made by `make` on the first call for `key` and shared after.
+    using Meshes = std::vector<std::shared_ptr<platform::Mesh>>;
+    const Meshes& cached(const std::string& key, const std::function<Meshes()>& make);
 
   private:
     MapLayout map_;
     std::vector<std::shared_ptr<platform::Mesh>> terrainChunks_;
+    std::vector<float> treeRoad_;
+    std::map<std::string, Meshes> cache_;
 };
 
 }  // namespace loghaul::content

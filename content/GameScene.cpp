@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include <string>
+#include <chrono>
 
 #include "content/Cameras.h"
 #include "content/ContentNames.h"
@@ -160,6 +161,7 @@ GameSceneParts& GameScene::build(Engine& engine) {
     Scene& scene = engine.scene();
     const MapLayout& map = content.map();
 
+    const auto started = std::chrono::steady_clock::now();
     GameObject& env = Lights::buildEnvironment(scene);
     parts.environment = &env;
     parts.sun = env.findChild(names::Sun);
@@ -179,7 +181,10 @@ GameSceneParts& GameScene::build(Engine& engine) {
     parts.menuCamera = &Cameras::buildMenuCamera(scene, content);
     parts.gameCamera = &Cameras::buildGameCamera(scene, *parts.truck.controller);
 
-    Log::info("Game scene built: " + std::to_string(scene.objects().size()) + " objects, " +
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    Log::info("Game scene built in " + std::to_string(static_cast<int>(ms)) +
+              " ms: " + std::to_string(scene.objects().size()) + " objects, " +
               std::to_string(scene.componentCount()) + " components");
     return parts;
 }

@@ -138,6 +138,23 @@ std::shared_ptr<platform::Mesh> MeshBuilder::build(const std::string& name) cons
     return m;
 }
 
+std::shared_ptr<platform::Mesh> MeshBuilder::take(const std::string& name) {
+    auto m = std::make_shared<platform::Mesh>(name);
+    m->setVertices(std::move(vertices_));
+    m->setNormals(std::move(normals_));
+    m->setColours(std::move(colours_));
+    m->setTriangles(std::move(indices_));
+    clear();
+    return m;
+}
+
+void MeshBuilder::reserve(size_t vertices) {
+    vertices_.reserve(vertices);
+    normals_.reserve(vertices);
+    colours_.reserve(vertices);
+    indices_.reserve(vertices);
+}
+
 void MeshBuilder::clear() {
     vertices_.clear();
     normals_.clear();

@@ -39,9 +39,12 @@ class MeshBuilder {
     // Another mesh's triangles, placed; `colour` multiplies its vertex colours.
     void mesh(const glm::mat4& at, const platform::Mesh& source, const glm::vec4& colour = glm::vec4(1));
 
+    void reserve(size_t vertices);
     bool empty() const { return vertices_.empty(); }
     size_t vertexCount() const { return vertices_.size(); }
     std::shared_ptr<platform::Mesh> build(const std::string& name) const;
+    // The same, moving the data out: the builder is empty afterwards.
+    std::shared_ptr<platform::Mesh> take(const std::string& name);
     void clear();
 
   private:

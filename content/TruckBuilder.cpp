@@ -5,6 +5,7 @@
 #include "content/ContentNames.h"
 #include "content/Lights.h"
 #include "content/MeshBuilder.h"
+#include "equipment/Manipulator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -45,7 +46,7 @@ std::shared_ptr<Mesh> tyreMesh(float radius, float width) {
     // Tread blocks, so a turning wheel is seen to turn.
     for (int k = 0; k < 8; ++k)
         b.box(MeshBuilder::place({0, 0, 0}, glm::vec3(k * 45.0f, 0, 0)) * MeshBuilder::place({0, radius, 0}),
-              {width * 0.9f, 0.05f, 0.16f}, kTyre * 1.6f);
+              {width * 0.9f, 0.05f, 0.16f}, glm::vec4(glm::vec3(kTyre) * 1.6f, 1));
     return b.build("Tyre");
 }
 
@@ -94,6 +95,18 @@ TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float ya
     buildBody(scene, parts);
     buildEffects(scene, parts);
     parts.crane = CraneBuilder::build(scene, car.transform(), {0, kBedFloor, 1.1f});
+    // The crane's logic on the car; its sticks and sliders are the crane screen's to connect.
+    auto& crane = car.addComponent<Manipulator>();
+    crane.sensitivity = 1.2f;
+    crane.hydSound = parts.hydraulics;
+    crane.rotTransform = parts.crane.base;
+    crane.unit1 = parts.crane.boom1;
+    crane.unit2 = parts.crane.boom2;
+    crane.unit3 = parts.crane.rotator;
+    crane.unit4_top = parts.crane.jawTop;
+    crane.unit4_bottom = parts.crane.jawBottom;
+    crane.ReleaseAll();
+    parts.manipulator = &crane;
     buildTrailer(scene, parts);
     return parts;
 }
@@ -117,7 +130,7 @@ void TruckBuilder::buildBody(Scene& scene, TruckParts& parts) {
     // Cab: lower body, upper body with glass, grille, bumper, lamps.
     b.box(MeshBuilder::place({0, 1.9f, 2.55f}), {2.4f, 1.3f, 2.0f}, kCab);
     b.box(MeshBuilder::place({0, 3.1f, 2.4f}), {2.3f, 1.15f, 1.75f}, kCab);
-    b.box(MeshBuilder::place({0, 3.73f, 2.4f}), {2.34f, 0.1f, 1.8f}, kCab * 0.8f);
+    b.box(MeshBuilder::place({0, 3.73f, 2.4f}), {2.34f, 0.1f, 1.8f}, glm::vec4(glm::vec3(kCab) * 0.8f, 1));
     b.box(MeshBuilder::place({0, 3.12f, 3.28f}), {2.05f, 0.8f, 0.04f}, kGlass);
     for (float x : {-1.16f, 1.16f}) b.box(MeshBuilder::place({x, 3.15f, 2.55f}), {0.04f, 0.7f, 1.1f}, kGlass);
     b.box(MeshBuilder::place({0, 1.75f, 3.56f}), {1.5f, 0.7f, 0.05f}, kSteel);
@@ -195,6 +208,8 @@ void TruckBuilder::buildBody(Scene& scene, TruckParts& parts) {
     a.roof(MeshBuilder::place({0, 0, 0.1f}, glm::vec3(-90, 0, 0)), {0.9f, 0.7f, 0.12f}, green);
     auto& ar = arrow.addComponent<MeshRenderer>(a.build("DirectionArrow"));
     ar.lit = false;
+    // Shown by the direction rule while a route level runs.
+    ar.setEnabled(false);
     parts.directionArrow = &arrow;
 }
 

@@ -13,6 +13,10 @@ class Trailer;
 class VehicleController;
 }  // namespace platform
 
+namespace loghaul {
+class Manipulator;
+}
+
 namespace loghaul::content {
 
 // The timber crane's joints, outermost last: the slewing base, the two booms (pitch joints), the
@@ -53,6 +57,7 @@ struct TruckParts {
     // The direction arrow over the cab.
     platform::Ref<platform::GameObject> directionArrow;
     CraneRig crane;
+    platform::Ref<Manipulator> manipulator;  // the crane's logic, on the car
 };
 
 }  // namespace loghaul::content
