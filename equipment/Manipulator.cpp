@@ -108,6 +108,16 @@ void Manipulator::RotateTransform(float minRot, float maxRot, platform::GameObje
     playSound = true;
 }
 
+void Manipulator::onStart() {
+    if (grip || !unit3) return;
+    grip = unit3->getComponent<GrappleGrip>();
+    if (grip) return;
+    auto& g = unit3->addComponent<GrappleGrip>();
+    g.jawTop = unit4_top;
+    g.jawBottom = unit4_bottom;
+    grip = &g;
+}
+
 void Manipulator::onFrame() {
     playSound = false;
     if (!ready()) return;

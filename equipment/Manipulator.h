@@ -1,19 +1,15 @@
 #pragma once
 
+// The configured references' types are complete here, so that wiring code can assign them.
+#include "equipment/GrappleGrip.h"
+#include "equipment/ManipulatorScrollbar.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-
-namespace platform {
-class AudioSource;
-class Input;
-class Joystick;
-class Transform;
-}  // namespace platform
+#include "platform/ui/Joystick.h"
 
 namespace loghaul {
-
-class ManipulatorScrollbar;
 
 // The timber crane on a logging car: slewing base, two booms, rotator and a two-jaw grapple. It
 // only turns the joints' transforms; the colliders on them do the pushing.
@@ -35,6 +31,8 @@ class Manipulator : public platform::Component {
     platform::Ref<platform::GameObject> unit3;
     platform::Ref<platform::GameObject> unit4_top;
     platform::Ref<platform::GameObject> unit4_bottom;
+    // What makes the grapple hold a log; one is put on the rotator at the start when not set.
+    platform::Ref<GrappleGrip> grip;
     float unit3rotX = 0;
     float unit3rotZ = 0;
     float unit1def = 0;
@@ -60,6 +58,7 @@ class Manipulator : public platform::Component {
     void RotateTransform(float minRot, float maxRot, platform::GameObject& unit,
                          ManipulatorScrollbar& scrollbar, bool invert);
 
+    void onStart() override;
     void onFrame() override;
 
   private:
