@@ -22,6 +22,7 @@ class FogMap;
 namespace loghaul {
 
 class CheckPoint;
+class DataContainer;
 class LevelSettings;
 class PlayerCar;
 class PopupInfo;
@@ -35,6 +36,16 @@ class GameMaster : public platform::Component {
     using Action = std::function<void()>;
 
     static GameMaster* instance;
+
+    // The registered game controller and data container. Reaching a missing one throws
+    // MissingObjectError, which the frame loop and the widget system log.
+    static GameMaster& current();
+    static DataContainer& data();
+    template <class T>
+    static T& required(T* p, const char* what) {
+        if (!p) throw platform::MissingObjectError(std::string("no ") + what + " in the scene");
+        return *p;
+    }
 
     // Configuration (defaults are those of a fresh component).
     float defaultEngineTorque = 3000;

@@ -1,0 +1,202 @@
+#include "gameplay/GameMaster.h"
+
+#include "data/DataContainer.h"
+#include "data/PlayerData.h"
+#include "equipment/Manipulator.h"
+#include "equipment/WinchLogic.h"
+#include "gameplay/FinishContainer.h"
+#include "gameplay/Log.h"
+#include "gameplay/LogDestroy.h"
+#include "outreach/QVAdsManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "data/FogMap.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+#include "services/RescueMaster.h"
+#include "ui/UIMaster.h"
+
+namespace loghaul {
+
+GameMaster* GameMaster::instance = nullptr;
+
+const char* toString(GameState state) {
+    switch (state) {
+        case GameState::StartMenu:
+            return "StartMenu";
+        case GameState::GameTutorial:
+            return "GameTutorial";
+        case GameState::LevelsMenu:
+            return "LevelsMenu";
+        case GameState::Play:
+            return "Play";
+        case GameState::Pause:
+            return "Pause";
+        case GameState::Win:
+            return "Win";
+        case GameState::Lose:
+            return "Lose";
+        case GameState::LevelTutorial:
+            return "LevelTutorial";
+        case GameState::ShowAd:
+            return "ShowAd";
+        case GameState::StartLevel:
+            return "StartLevel";
+        case GameState::ShowAdStart:
+            return "ShowAdStart";
+    }
+    return "?";
+}
+
+GameMaster& GameMaster::current() {
+    return required(instance, "GameMaster");
+}
+
+DataContainer& GameMaster::data() {
+    return required(DataContainer::instance, "registered DataContainer");
+}
+
+onGameMaster& GameMaster::onGameStateChange() {
+    static onGameMaster event;
+    return event;
+}
+
+platform::Subscription GameMaster::addOnGameStateChange(std::function<void(GameState)> listener,
+                                                        const void* owner) {
+    return onGameStateChange().add(std::move(listener), owner);
+}
+
+void GameMaster::removeOnGameStateChange(platform::Subscription id) {
+    onGameStateChange().remove(id);
+}
+
+void GameMaster::removeOnGameStateChangeOwner(const void* owner) {
+    onGameStateChange().removeOwner(owner);
+}
+
+void GameMaster::onAwake() {
+    QVAdsManager::IncentivizedComplited.add([this] { AdsShown(); }, this);
+    instance = this;
+    PlayerData::drivenCar = [this] { return playerCarGO.get(); };
+    // A controller made without its scene wiring still takes the balance and broadcasts states.
+    if (fogMap)
+        fogMap->Init();
+    else
+        platform::Log::error("GameMaster on '" + gameObject().name + "': no fog map configured");
+    if (DataContainer::instance)
+        DataContainer::instance->userCash = platform::Settings::shared().getInt("gold", 0);
+    else
+        platform::Log::error("GameMaster: no DataContainer registered; the gold balance is not loaded");
+}
+
+void GameMaster::onDestroy() {
+    // The ad event outlives the scene; a destroyed controller must not be paid into.
+    QVAdsManager::IncentivizedComplited.removeOwner(this);
+    PlayerData::FuelChanged.removeOwner(this);
+    PlayerData::DurabilityChanged.removeOwner(this);
+    if (instance == this) {
+        instance = nullptr;
+        PlayerData::drivenCar = nullptr;
+    }
+}
+
+void GameMaster::onQuit() {
+    if (isFreeRide) SavePlayer();
+}
+
+void GameMaster::ChangeGameState(GameState state) {
+    if (state == gameState) return;
+    gameState = state;
+    if (state == GameState::Lose) {
+        Lose();
+    } else if (state == GameState::Win) {
+        resetCameraView();
+        WinCareer();
+    }
+    if (onGameStateChange().empty()) {
+        platform::Log::warning("No listeners found for event 'onGameStateChange'");
+        return;
+    }
+    onGameStateChange().raise(state);
+}
+
+void GameMaster::StartGame() {
+    platform::Scene& s = scene();
+    for (Log* log : s.findComponents<Log>()) s.destroy(log->gameObject());
+    for (LogDestroy* log : s.findComponents<LogDestroy>()) s.destroy(log->gameObject());
+    for (platform::GameObject* o : s.findAllWithTag("Cargo")) s.destroy(*o);
+    logsCount = 0;
+    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    engine().time().timeScale = 0;
+    ChangeGameState(GameState::Play);
+
+    for (auto& sp : spawnPoints) {
+        if (FinishContainer* fc = sp->getComponent<FinishContainer>()) {
+            if (fc->arrow) {
+                fc->arrow->transform().setPosition(fc->defPos);
+                fc->arrow->setActive(false);
+            }
+            s.destroy(*fc);
+        }
+    }
+
+    playerCarGO->setActive(false);
+    auto* vc = playerCarGO->getComponent<platform::VehicleController>();
+    if (!vc) throw platform::MissingObjectError("the player's car has no VehicleController");
+    vc->currentGear = 0;
+    vc->changingGear = false;
+    vc->steerInput = 0;
+
+    if (GameMaster::data().gameMode != GameModes::CAREER)
+        SpawnCarFreeride();
+    else
+        SpawnCar(false);
+    UpdateCarUpgrades();
+
+    auto* crane = playerCarGO->getComponentInChildren<Manipulator>(true);
+    if (!crane) throw platform::MissingObjectError("the player's car has no Manipulator");
+    if (enableCargo) {
+        crane->ReleaseUp();
+        required(UIMaster::instance, "UIMaster").craneButton->setActive(false);
+    } else {
+        crane->ReleaseAll();
+        required(UIMaster::instance, "UIMaster").craneButton->setActive(true);
+    }
+    required(UIMaster::instance, "UIMaster").gearBoxScrollbar->setValue(0);
+    engine().time().timeScale = 1;
+
+    auto body = [](platform::GameObject& o) -> platform::Rigidbody& {
+        auto* rb = o.getComponent<platform::Rigidbody>();
+        if (!rb) throw platform::MissingObjectError("'" + o.name + "' has no Rigidbody");
+        return *rb;
+    };
+    body(*playerCarGO).setKinematic(false);
+    body(*trailer).setKinematic(false);
+    if (!winch->isEnable) winch->isEnable = true;
+
+    auto resolve = [](platform::GameObject& go, platform::Ref<platform::Button>& button,
+                      platform::Ref<platform::Text>& text) {
+        button = go.getComponent<platform::Button>();
+        text = go.transform().child(0).gameObject().getComponent<platform::Text>();
+        if (!button || !text)
+            throw platform::MissingObjectError("service button '" + go.name + "' lacks its button or label");
+    };
+    resolve(*interactionButtonGO, interactionButton, interactionButtonText);
+    resolve(*interactionRepairButtonGO, interactionRepairButton, interactionRepairButtonText);
+}
+
+void GameMaster::DeleteSave() {
+    platform::Settings::shared().deleteAll();
+}
+
+platform::VehicleController& GameMaster::car() const {
+    auto* vc = playerCarGO->getComponent<platform::VehicleController>();
+    if (!vc) throw platform::MissingObjectError("the player's car has no VehicleController");
+    return *vc;
+}
+
+}  // namespace loghaul

@@ -1,0 +1,159 @@
+// Fuel, durability, the service buttons, gold and the freeride save.
+#include "gameplay/GameMaster.h"
+
+#include <limits>
+
+#include "data/DataContainer.h"
+#include "data/PlayerData.h"
+#include "gameplay/CheckPoint.h"
+#include "outreach/QVAdsManager.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+#include "ui/PopupInfo.h"
+
+namespace loghaul {
+
+platform::Routine GameMaster::ConsumeFuel() {
+    for (;;) {
+        platform::VehicleController* vc = playerController.get();
+        if (vc && vc->engineRunning && vc->speed > 0.1f) PlayerData::setFuel(PlayerData::Fuel() - 0.2f);
+        co_await platform::wait::seconds(1);
+    }
+}
+
+void GameMaster::FuelGUIChange() {
+    fuelSlider->setValue(PlayerData::Fuel() / PlayerData::MaxFuel);
+}
+
+void GameMaster::DurabilityGUIChange() {
+    breakingSlider->setValue(PlayerData::Durability() / PlayerData::MaxDurability);
+}
+
+void GameMaster::CheckForEmptyPetrolTank() {
+    platform::VehicleController* vc = playerController.get();
+    if (!vc) return;
+    const float f = PlayerData::Fuel() / PlayerData::MaxFuel;
+    if (f < 0.02f) {
+        if (vc->engineRunning) {
+            vc->KillOrStartEngine();
+            popupInfo->Show("YOU OUT OF FUEL\n CALL RESCUE");
+        }
+    } else if (PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f && !vc->engineRunning) {
+        vc->KillOrStartEngine();
+    }
+}
+
+void GameMaster::CheckIfCarBroken() {
+    platform::VehicleController* vc = playerController.get();
+    if (!vc) return;
+    const float d = PlayerData::Durability() / PlayerData::MaxDurability;
+    if (d < 0.08f) {
+        if (vc->engineRunning) {
+            vc->KillOrStartEngine();
+            popupInfo->Show("YOU BROKE\n CALL RESCUE");
+        }
+    } else if (PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f && !vc->engineRunning) {
+        vc->KillOrStartEngine();
+    }
+}
+
+void GameMaster::GetDamage() {
+    PlayerData::setDurability(PlayerData::Durability() - 20);
+}
+
+void GameMaster::setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,
+                                      platform::Button& button, platform::Text& label, bool setActive,
+                                      const std::string& text, Action action, bool interactible,
+                                      bool setActiveSubtext) {
+    if (!subTextGO)
+        throw platform::MissingObjectError("service button '" + buttonGO.name + "' has no sub-text");
+    subTextGO->setActive(setActiveSubtext);
+    buttonGO.setActive(setActive);
+    button.interactable = interactible;
+    label.text = text;
+    button.onClick.clear();
+    if (action) button.onClick.add(std::move(action));
+    if (setActive) {
+        platform::Ref<platform::GameObject> go(buttonGO);
+        button.onClick.add([go] {
+            if (go) go->setActive(false);
+            required(PlayerData::instance, "PlayerData").SaveData();
+        });
+    }
+}
+
+void GameMaster::SetFuelInteractionButton(bool setActive, const std::string& text, Action action,
+                                          bool interactible, bool setActiveSubtext) {
+    setInteractionButton(*interactionButtonGO, interactionSubTextGO.get(), *interactionButton,
+                         *interactionButtonText, setActive, text, std::move(action), interactible,
+                         setActiveSubtext);
+}
+
+void GameMaster::SetRepairInteractionButton(bool setActive, const std::string& text, Action action,
+                                            bool interactible, bool setActiveSubtext) {
+    setInteractionButton(*interactionRepairButtonGO, interactionRepairSubTextGO.get(),
+                         *interactionRepairButton, *interactionRepairButtonText, setActive, text,
+                         std::move(action), interactible, setActiveSubtext);
+}
+
+void GameMaster::AddGold() {
+    if (QVAdsManager::IsAvailableRewarded()) QVAdsManager::Instance->ShowRewarded();
+}
+
+void GameMaster::AdsShown() {
+    GameMaster::data().userCash += 500;
+    platform::Settings::shared().setFloat("durability", PlayerData::Durability());
+    // The balance is mirrored at once, so the reward survives a quit.
+    SavePlayerMoney();
+}
+
+void GameMaster::SavePlayer() {
+    platform::Settings& s = platform::Settings::shared();
+    const platform::Transform& t = playerCarGO->transform();
+    const glm::vec3 p = t.position();
+    const glm::vec3 r = t.eulerAngles();
+    s.setInt("HasFreeRidePos", 1);
+    s.setFloat("playerPosX", p.x);
+    s.setFloat("playerPosY", p.y + 0.5f);
+    s.setFloat("playerPosZ", p.z);
+    s.setFloat("playerRotX", r.x);
+    s.setFloat("playerRotY", r.y);
+    s.setFloat("playerRotZ", r.z);
+    s.setFloat("fuel", PlayerData::Fuel());
+    s.setFloat("durability", PlayerData::Durability());
+    SavePlayerMoney();
+}
+
+void GameMaster::SavePlayerMoney() {
+    platform::Settings::shared().setInt("gold", GameMaster::data().userCash);
+}
+
+platform::GameObject* GameMaster::GetClosestResetPoint() const {
+    platform::GameObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    const glm::vec3 carPos = playerCarGO->transform().position();
+    for (const auto& cp : checkPoints) {
+        const float d = glm::distance(cp->transform().position(), carPos);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &cp->gameObject();
+        }
+    }
+    return best;
+}
+
+void GameMaster::RescueButton() {
+    platform::GameObject* t = GetClosestResetPoint();
+    if (PlayerData::Fuel() / PlayerData::MaxFuel < 0.06f)
+        t = &checkPoints.at(18)->gameObject();
+    else if (PlayerData::Durability() / PlayerData::MaxDurability < 0.08f)
+        t = &checkPoints.at(19)->gameObject();
+    if (!t) throw platform::MissingObjectError("RescueButton: no checkpoint to reset to");
+    playerCarGO->transform().setPositionAndRotation(t->transform().position(), t->transform().rotation());
+}
+
+}  // namespace loghaul

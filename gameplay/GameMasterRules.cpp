@@ -1,0 +1,118 @@
+// Level rules while a level runs, and the two ends of a level.
+#include "gameplay/GameMaster.h"
+
+#include "data/DataContainer.h"
+#include "gameplay/CargoCollider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/vehicle/VehicleCameraRig.h"
+#include "platform/vehicle/VehicleController.h"
+#include "services/RescueMaster.h"
+#include "ui/UIMaster.h"
+#include "world/AudioMaster.h"
+
+namespace loghaul {
+
+void GameMaster::onFrame() {
+    if (gameState != GameState::Play) return;
+    const float dt = engine().time().deltaTime;
+    platform::VehicleController& vc = car();
+
+    GearBoxButton->setActive(vc.speed < 0.4f);
+
+    _spawnLogsTimer -= dt;
+    if (_spawnLogsTimer < 0 && GameMaster::data().gameMode == GameModes::FREERIDE) SpawnLogs();
+
+    _crashTimeout -= dt;
+    timer -= dt;
+    _fallTimer -= dt;
+
+    if (countTime && timer < 0) {
+        ChangeGameState(GameState::Lose);
+        engine().time().timeScale = 0;
+    }
+
+    platform::Transform& carT = playerCarGO->transform();
+    if (_fallTimer < 0) {
+        oldPosY = carT.position().y;
+        _fallTimer = fallTime;
+    }
+
+    const float roll = carT.eulerAngles().z;
+    if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
+        carIsRolling = true;
+        startRoutine(ExplodeCar());
+    }
+}
+
+void GameMaster::AddCrash() {
+    if (_crashTimeout > 0 || !enableCrashes) return;
+    _crashTimeout = crashTimeout;
+    crashCounter += 1;
+    required(UIMaster::instance, "UIMaster").CountCrashes(crashCounter, crashLimit);
+    const float drop = oldPosY - playerCarGO->transform().position().y;
+    const bool fatal = crashCounter >= crashLimit || drop >= fallDelta || car().speed > crashSpeedLimit;
+    if (fatal && gameState == GameState::Play) startRoutine(ExplodeCar());
+}
+
+platform::Routine GameMaster::ExplodeCar() {
+    gameState = GameState::Pause;
+    explosionGO->setActive(true);
+    co_await platform::wait::seconds(0.7);
+    ChangeGameState(GameState::Lose);
+}
+
+void GameMaster::CargoLost() {
+    if (gameState == GameState::Play) startRoutine(LostCargo());
+}
+
+platform::Routine GameMaster::LostCargo() {
+    co_await platform::wait::seconds(0.7);
+    ChangeGameState(GameState::Lose);
+}
+
+platform::Routine GameMaster::LogsWin() {
+    if (CargoCollider* cc = cargoSpawnPoint->getComponent<CargoCollider>()) scene().destroy(*cc);
+    co_await platform::wait::seconds(1);
+    ChangeGameState(GameState::Win);
+}
+
+void GameMaster::resetCameraView() {
+    platform::Camera* cam = platform::Camera::main(scene());
+    auto* rig = cam ? cam->gameObject().getComponent<platform::VehicleCameraRig>() : nullptr;
+    if (!rig) {
+        platform::Log::warning("GameMaster: no camera rig on the main camera to reset to its default view");
+        return;
+    }
+    rig->ResetToDefaultView();
+}
+
+void GameMaster::Lose() {
+    resetCameraView();
+    playerCarGO->setActive(false);
+    required(AudioMaster::instance, "AudioMaster").PlayLevelFailed();
+    required(UIMaster::instance, "UIMaster").UpdateLoseScreen();
+    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    engine().time().timeScale = 0;
+}
+
+void GameMaster::WinCareer() {
+    playerCarGO->setActive(false);
+    DataContainer& dc = GameMaster::data();
+    const int c = dc.currentLevel;
+    dc.levelSettings.at(static_cast<size_t>(c))->state = LevelSettings::LevelState::Clear;
+    if (c < static_cast<int>(dc.levelSettings.size()) - 1) {
+        LevelSettings& next = *dc.levelSettings[static_cast<size_t>(c) + 1];
+        if (next.state == LevelSettings::LevelState::Close) next.state = LevelSettings::LevelState::Open;
+    }
+    dc.userCash += ls->bonus;
+    // The balance is mirrored at once, so quitting before the next garage visit keeps the payout.
+    SavePlayerMoney();
+    required(UIMaster::instance, "UIMaster").UpdateWinScreen(ls->bonus);
+    dc.saveContainer();
+    required(AudioMaster::instance, "AudioMaster").PlayLevelComplete();
+    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+}
+
+}  // namespace loghaul

@@ -1,0 +1,223 @@
+// Car spawning and drivetrain settings.
+#include "gameplay/GameMaster.h"
+
+#include "data/DataContainer.h"
+#include "data/PlayerData.h"
+#include "gameplay/CargoCollider.h"
+#include "gameplay/CheckPoint.h"
+#include "gameplay/FinishContainer.h"
+#include "platform/core/Engine.h"
+#include "platform/math/Angles.h"
+#include "platform/storage/Settings.h"
+#include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
+
+namespace loghaul {
+
+namespace {
+
+platform::GameObject& spawnPointAt(const std::vector<platform::Ref<platform::GameObject>>& points,
+                                   int index) {
+    return *points.at(static_cast<size_t>(index));
+}
+
+void placeTrailer(platform::GameObject& trailer) {
+    trailer.transform().setLocalPosition({0, 0, -6.09f});
+    trailer.transform().setLocalRotation(glm::quat(1, 0, 0, 0));
+}
+
+}  // namespace
+
+void GameMaster::clearCargo() {
+    if (cargo) scene().destroy(*cargo);
+    for (platform::Transform* child : cargoSpawnPoint->transform().children())
+        scene().destroy(child->gameObject());
+}
+
+void GameMaster::SpawnCar(bool freeRide) {
+    stopAllRoutines();
+    engine().time().timeScale = 1;
+
+    DataContainer& dc = GameMaster::data();
+    ls = dc.levelSettings.at(static_cast<size_t>(dc.currentLevel));
+    if (dc.gameMode == GameModes::CAREER) {
+        enableCargo = ls->enableCargo;
+        enableCrashes = ls->enableCrashes;
+        loadLogs = ls->loadLogs;
+    } else {
+        enableCargo = enableCrashes = loadLogs = false;
+    }
+
+    placeTrailer(*trailer);
+    clearCargo();
+    platform::GameObject& start = spawnPointAt(spawnPoints, ls->startPointNum - 1);
+    explosionGO->setActive(false);
+    if (!freeRide) {
+        isFreeRide = false;
+        playerCarGO->transform().setPositionAndRotation(start.transform().position(),
+                                                        start.transform().rotation());
+    }
+    playerCarGO->setActive(true);
+
+    if (loadLogs) {
+        SpawnLogs();
+        cargoSpawnPoint->addComponent<CargoCollider>();
+        for (auto& cp : checkPoints) cp->gameObject().setActive(false);
+    } else {
+        setupRoute();
+    }
+
+    crashLimit = ls->crashCount;
+    countTime = dc.gameMode == GameModes::CAREER && ls->timeLimit > 0;
+    crashCounter = 0;
+    _crashTimeout = 0;
+    timer = static_cast<float>(ls->timeLimit);
+    required(UIMaster::instance, "UIMaster").CountCrashes(0, crashLimit);
+
+    car().canControl = true;
+    carIsRolling = false;
+
+    if (enableCargo) {
+        topCollider->setActive(true);
+        startRoutine(SpawnCargo());
+    } else {
+        topCollider->setActive(false);
+    }
+
+    currentPlayerCarInfo = required(PlayerData::instance, "PlayerData").GetCurrentCar();
+    currentPlayerCarInfo->tankVolume = 100;
+    PlayerData::setFuel(currentPlayerCarInfo->tankVolume);
+    PlayerData::MaxFuel =
+        currentPlayerCarInfo->MAXTANKVOLUME != 0 ? currentPlayerCarInfo->MAXTANKVOLUME : 100.0f;
+    startRoutine(ConsumeFuel());
+    // Each handler once: a second subscription would only repeat an idempotent call.
+    PlayerData::FuelChanged.removeOwner(this);
+    PlayerData::FuelChanged.add([this] { FuelGUIChange(); }, this);
+    PlayerData::FuelChanged.add([this] { CheckForEmptyPetrolTank(); }, this);
+    FuelGUIChange();
+    CheckForEmptyPetrolTank();
+
+    currentPlayerCarInfo->durability = 100;
+    PlayerData::setDurability(100);
+    PlayerData::MaxDurability =
+        currentPlayerCarInfo->MAXDURABILITY != 0 ? currentPlayerCarInfo->MAXDURABILITY : 100.0f;
+    PlayerData::DurabilityChanged.removeOwner(this);
+    PlayerData::DurabilityChanged.add([this] { DurabilityGUIChange(); }, this);
+    PlayerData::DurabilityChanged.add([this] { CheckIfCarBroken(); }, this);
+    DurabilityGUIChange();
+
+    playerController = playerCarGO->getComponent<platform::VehicleController>();
+
+    platform::GameObject* dirt = playerCarGO->findChild("DirtParticles");
+    if (!dirt) throw platform::MissingObjectError("the player's car has no child 'DirtParticles'");
+    for (int i = 0; i < dirt->transform().childCount() - 1; ++i)
+        dirt->transform().child(i).gameObject().setActive(true);
+
+    inDirt = false;
+
+    if (freeRide) {
+        target.reset();
+        platform::Settings& settings = platform::Settings::shared();
+        if (settings.has("fuel")) {
+            PlayerData::setFuel(settings.getFloat("fuel"));
+            PlayerData::setDurability(settings.getFloat("durability"));
+        }
+    }
+
+    platform::VehicleController& vc = *playerController;
+    if (!vc.engineRunning && PlayerData::Durability() >= 0.08f && PlayerData::Fuel() >= 0.02f)
+        vc.KillOrStartEngine();
+}
+
+void GameMaster::setupRoute() {
+    DataContainer& dc = GameMaster::data();
+    finishTransform = &spawnPointAt(spawnPoints, ls->finishPointNum - 1);
+    finishTransform->addComponent<FinishContainer>();
+    (void)dc;
+    for (auto& cpRef : checkPoints) {
+        CheckPoint& cp = *cpRef;
+        cp.gameObject().setActive(false);
+        if (ls->checkPoints.size() > 1 && cp.ind == ls->checkPoints[0]) {
+            target = &cp.gameObject();
+            cp.gameObject().setActive(true);
+        }
+    }
+}
+
+void GameMaster::SpawnCarFreeride() {
+    isFreeRide = true;
+    stopAllRoutines();
+    enableCrashes = false;
+    enableCargo = false;
+    explosionGO->setActive(false);
+    placeTrailer(*trailer);
+    clearCargo();
+    if (topCollider->activeSelf()) topCollider->setActive(false);
+
+    for (size_t i = 0; i < spawnPoints.size(); ++i)
+        if (i != 4 && i != 6) spawnPoints[i]->addComponent<FinishContainer>();
+
+    platform::Settings& settings = platform::Settings::shared();
+    platform::Transform& carT = playerCarGO->transform();
+    if (settings.has("HasFreeRidePos")) {
+        glm::vec3 pos{settings.getFloat("playerPosX"), settings.getFloat("playerPosY"),
+                      settings.getFloat("playerPosZ")};
+        glm::vec3 rot{settings.getFloat("playerRotX"), settings.getFloat("playerRotY"),
+                      settings.getFloat("playerRotZ")};
+        carT.setPositionAndRotation(pos, platform::angles::fromEuler(rot));
+    } else {
+        platform::Transform& sp = spawnPointAt(spawnPoints, 5).transform();
+        carT.setPositionAndRotation(sp.position(), sp.rotation());
+    }
+
+    playerCarGO->setActive(true);
+    for (auto& cp : checkPoints) cp->gameObject().setActive(false);
+
+    _crashTimeout = 0;
+    car().canControl = true;
+    carIsRolling = false;
+    SpawnLogs();
+    SpawnCar(true);
+}
+
+void GameMaster::UpdateCarUpgrades() {
+    const UpgradesData& up = *GameMaster::data().upgradesData;
+    const float engineLevel = static_cast<float>(up.engine);
+    const float brakesLevel = static_cast<float>(up.brakes);
+    const float tiresLevel = static_cast<float>(up.tires);
+    platform::VehicleController& vc = car();
+    vc.engineTorque = defaultEngineTorque + defaultEngineTorque * engineLevel / 20;
+    vc.brake = defaultBrakeTorque + defaultBrakeTorque * brakesLevel / 20;
+    grip = tiresLevel * 0.01f + 0.9f;
+}
+
+void GameMaster::LowGear() {
+    platform::VehicleController& vc = car();
+    if (lowGear) {
+        vc.engineTorque = defTorque;
+        vc.maxspeed = defMaxSpeed;
+        lowGear = false;
+    } else {
+        defMaxSpeed = vc.maxspeed;
+        defTorque = vc.engineTorque;
+        if (!vc.reverseGear) vc.currentGear = 0;
+        vc.engineTorque = lgTorque;
+        vc.maxspeed = lgMaxSpeed;
+        lowGear = true;
+    }
+}
+
+void GameMaster::DiffLock() {
+    platform::VehicleController& vc = car();
+    if (diffLock) {
+        vc.automaticGear = true;
+        vc.diffLock = false;
+        diffLock = false;
+    } else {
+        vc.automaticGear = false;
+        vc.diffLock = true;
+        diffLock = true;
+    }
+}
+
+}  // namespace loghaul

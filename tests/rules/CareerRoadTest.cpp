@@ -1,0 +1,131 @@
+// The road of one career level: start, drive the route, finish, payout, the file on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GameplayScene.h"
+#include "gameplay/CheckPoint.h"
+#include "gameplay/FinishContainer.h"
+#include "platform/storage/Settings.h"
+#include "platform/vehicle/VehicleController.h"
+
+using namespace loghaul;
+using namespace loghaul::test;
+
+namespace {
+
+TestLevel roadLevel() {
+    TestLevel l;
+    l.startPointNum = 1;
+    l.finishPointNum = 8;
+    l.checkPoints = {1, 2, 3};
+    l.bonus = 250;
+    return l;
+}
+
+}  // namespace
+
+TEST(CareerRoad, DrivingTheRouteIntoTheFinishWinsAndPays) {
+    TestLevel next = roadLevel();
+    next.state = LevelSettings::LevelState::Close;
+    GameplayScene g({roadLevel(), next});
+    g.startCareer(0, 2.0f);
+    ASSERT_EQ(g.gm->gameState, GameState::Play);
+    ASSERT_TRUE(g.truck->engineRunning);
+    EXPECT_TRUE(g.checkPoints[0]->activeSelf());
+    EXPECT_EQ(g.gm->target.get(), g.checkPoints[0]);
+    EXPECT_NE(g.spawnPoints[7]->getComponent<FinishContainer>(), nullptr);
+
+    g.drive(1);
+    bool passed1 = false, passed2 = false;
+    for (int i = 0; i < 50 * 40 && g.gm->gameState == GameState::Play; ++i) {
+        g.frames(1);
+        if (!passed1 && !g.checkPoints[0]->activeSelf()) {
+            passed1 = true;
+            EXPECT_TRUE(g.checkPoints[1]->activeSelf());
+            EXPECT_EQ(g.gm->target.get(), g.checkPoints[1]);
+        }
+        if (!passed2 && passed1 && !g.checkPoints[1]->activeSelf()) {
+            passed2 = true;
+            EXPECT_TRUE(g.checkPoints[2]->activeSelf());
+        }
+    }
+    EXPECT_TRUE(passed1);
+    EXPECT_TRUE(passed2);
+    EXPECT_FALSE(g.checkPoints[2]->activeSelf());
+    ASSERT_EQ(g.gm->gameState, GameState::Win);
+    EXPECT_EQ(std::count(g.broadcasts.begin(), g.broadcasts.end(), GameState::Win), 1);
+
+    DataContainer& dc = g.data();
+    EXPECT_EQ(dc.levelSettings[0]->state, LevelSettings::LevelState::Clear);
+    EXPECT_EQ(dc.levelSettings[1]->state, LevelSettings::LevelState::Open);
+    EXPECT_EQ(dc.userCash, 250);
+    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 250);
+    EXPECT_FALSE(g.truckGO->activeSelf());
+    EXPECT_TRUE(std::filesystem::exists(DataContainer::filePath()));
+
+    // A fresh start reads the progress back from the file and the balance from "gold".
+    DataContainer reread;
+    reread.levelSettings = {std::make_shared<LevelSettings>(), std::make_shared<LevelSettings>()};
+    reread.loadContainer();
+    EXPECT_EQ(reread.levelSettings[0]->state, LevelSettings::LevelState::Clear);
+    EXPECT_EQ(reread.levelSettings[1]->state, LevelSettings::LevelState::Open);
+    EXPECT_EQ(reread.userCash, 250);
+}
+
+TEST(CareerRoad, WinningOpensOnlyAClosedSuccessor) {
+    struct Case {
+        LevelSettings::LevelState next;
+        LevelSettings::LevelState after;
+    };
+    using S = LevelSettings::LevelState;
+    for (Case c : {Case{S::Close, S::Open}, Case{S::Open, S::Open}, Case{S::Clear, S::Clear}}) {
+        TestLevel second = roadLevel();
+        second.state = c.next;
+        GameplayScene g({roadLevel(), second});
+        g.startCareer(0);
+        g.gm->ChangeGameState(GameState::Win);
+        EXPECT_EQ(g.data().levelSettings[0]->state, S::Clear);
+        EXPECT_EQ(g.data().levelSettings[1]->state, c.after);
+    }
+}
+
+TEST(CareerRoad, WinningTheLastLevelOpensNothing) {
+    TestLevel first = roadLevel();
+    first.state = LevelSettings::LevelState::Clear;
+    GameplayScene g({first, roadLevel()});
+    g.startCareer(1);
+    g.gm->ChangeGameState(GameState::Win);
+    EXPECT_EQ(g.data().levelSettings[1]->state, LevelSettings::LevelState::Clear);
+    EXPECT_EQ(g.data().levelSettings[0]->state, LevelSettings::LevelState::Clear);
+    EXPECT_EQ(g.data().userCash, 250);
+}
+
+TEST(CareerRoad, WinIsBroadcastOnceAfterThePayout) {
+    GameplayScene g({roadLevel()});
+    g.startCareer(0);
+    int cashSeenByListener = -1;
+    GameMaster::addOnGameStateChange(
+        [&](GameState s) {
+            if (s == GameState::Win) cashSeenByListener = g.data().userCash;
+        },
+        &cashSeenByListener);
+    g.gm->ChangeGameState(GameState::Win);
+    g.gm->ChangeGameState(GameState::Win);
+    GameMaster::removeOnGameStateChangeOwner(&cashSeenByListener);
+    EXPECT_EQ(cashSeenByListener, 250);
+    EXPECT_EQ(std::count(g.broadcasts.begin(), g.broadcasts.end(), GameState::Win), 1);
+    EXPECT_EQ(g.data().userCash, 250);
+}
+
+TEST(CareerRoad, LossPaysAndWritesNothing) {
+    GameplayScene g({roadLevel()});
+    g.startCareer(0);
+    const auto before = std::filesystem::last_write_time(DataContainer::filePath());
+    g.gm->ChangeGameState(GameState::Lose);
+    EXPECT_EQ(g.data().userCash, 0);
+    EXPECT_EQ(g.data().levelSettings[0]->state, LevelSettings::LevelState::Open);
+    EXPECT_FALSE(platform::Settings::shared().has("gold"));
+    EXPECT_EQ(std::filesystem::last_write_time(DataContainer::filePath()), before);
+    EXPECT_EQ(g.engine.time().timeScale, 0);
+}

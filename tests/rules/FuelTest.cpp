@@ -1,0 +1,216 @@
+// Fuel use, the empty-tank and broken-car handlers, the service buttons, gold, the freeride save
+// and the reset to a checkpoint.
+#include <gtest/gtest.h>
+
+#include "GameplayScene.h"
+#include "data/PlayerData.h"
+#include "outreach/QVAdsManager.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleController.h"
+#include "ui/PopupInfo.h"
+
+using namespace loghaul;
+using namespace loghaul::test;
+
+namespace {
+
+std::string popupText(GameplayScene& g) {
+    return g.gm->popupInfo->label->text;
+}
+bool popupShown(GameplayScene& g) {
+    return g.gm->popupInfo->gameObject().activeSelf();
+}
+
+}  // namespace
+
+TEST(Fuel, StandingStillWithTheEngineRunningUsesNone) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    ASSERT_TRUE(g.truck->engineRunning);
+    g.run(10);
+    EXPECT_FLOAT_EQ(PlayerData::Fuel(), 100);
+}
+
+TEST(Fuel, DrivingUsesTwoTenthsPerSecond) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    g.truckBody().setVelocity({0, 0, 3});
+    g.drive(0.3f);
+    const float before = PlayerData::Fuel();
+    g.run(10);
+    ASSERT_GT(g.truck->speed, 0.1f);
+    EXPECT_NEAR(before - PlayerData::Fuel(), 2.0f, 0.21f);
+    EXPECT_NEAR(g.gm->fuelSlider->value(), PlayerData::Fuel() / PlayerData::MaxFuel, 1e-6f);
+}
+
+TEST(Fuel, PausedTimeUsesNone) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    g.truckBody().setVelocity({0, 0, 5});
+    g.drive(1);
+    g.run(1.5f);
+    g.engine.time().timeScale = 0;
+    const float before = PlayerData::Fuel();
+    g.run(10);
+    EXPECT_EQ(PlayerData::Fuel(), before);
+}
+
+TEST(Fuel, EmptyTankStopsTheEngineWithAPopupAndARefillStartsIt) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    ASSERT_TRUE(g.truck->engineRunning);
+    g.drive(0.3f);
+    g.truckBody().setVelocity({0, 0, 3});
+    PlayerData::setFuel(2.1f);  // the next consumption step takes it below 2 %
+    EXPECT_TRUE(g.truck->engineRunning);
+    g.run(1.1f);
+    EXPECT_LT(PlayerData::Fuel(), 2);
+    EXPECT_FALSE(g.truck->engineRunning);
+    EXPECT_TRUE(popupShown(g));
+    EXPECT_EQ(popupText(g), "YOU OUT OF FUEL\n CALL RESCUE");
+
+    g.drive(0, 1);
+    g.truckBody().setVelocity({0, 0, 0});
+    g.run(1);
+    PlayerData::setFuel(2);  // 2 % exactly is enough
+    g.run(g.truck->engineStartDelay + 0.1f);
+    EXPECT_TRUE(g.truck->engineRunning);
+}
+
+TEST(Fuel, BrokenCarStopsTheEngineWithAPopupAndARepairStartsIt) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    PlayerData::setDurability(7.9f);
+    EXPECT_FALSE(g.truck->engineRunning);
+    EXPECT_EQ(popupText(g), "YOU BROKE\n CALL RESCUE");
+    EXPECT_NEAR(g.gm->breakingSlider->value(), 0.079f, 1e-6f);
+    g.gm->GetDamage();  // already off: no second popup text change, no start
+    EXPECT_FALSE(g.truck->engineRunning);
+
+    PlayerData::setDurability(PlayerData::MaxDurability);
+    g.run(g.truck->engineStartDelay + 0.1f);
+    EXPECT_TRUE(g.truck->engineRunning);
+}
+
+TEST(Fuel, DryAndBrokenNeedsBothToRestart) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0, 2);
+    PlayerData::setFuel(1);
+    PlayerData::setDurability(5);
+    EXPECT_FALSE(g.truck->engineRunning);
+    PlayerData::setFuel(100);
+    g.run(2);
+    EXPECT_FALSE(g.truck->engineRunning);
+    PlayerData::setDurability(50);
+    g.run(2);
+    EXPECT_TRUE(g.truck->engineRunning);
+}
+
+TEST(Fuel, RescueButtonTakesTheCarToTheNearestOrTheServiceCheckpoint) {
+    struct Case {
+        float fuel, durability;
+        int expected;  // index into checkPoints; -1: the nearest
+    };
+    for (Case c : {Case{50, 50, -1}, Case{5, 50, 18}, Case{5, 5, 18}, Case{50, 7, 19}}) {
+        GameplayScene g({TestLevel{}});
+        g.startCareer(0, 1);
+        g.teleport(g.checkPoints[2]->transform().position() + glm::vec3(3, 0, 1));
+        PlayerData::setFuel(c.fuel);
+        PlayerData::setDurability(c.durability);
+        g.gm->RescueButton();
+        const int idx = c.expected < 0 ? 2 : c.expected;
+        EXPECT_EQ(g.truckGO->transform().position(),
+                  g.checkPoints[static_cast<size_t>(idx)]->transform().position())
+            << "fuel " << c.fuel << " durability " << c.durability;
+        EXPECT_EQ(PlayerData::Fuel(), c.fuel);
+    }
+}
+
+TEST(Fuel, ServiceButtonRunsTheActionThenHidesAndSavesTheProfile) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0);
+    int actions = 0;
+    g.gm->SetFuelInteractionButton(
+        true, "REFUEL 50", [&] { ++actions; }, true, true);
+    platform::GameObject& b = *g.gm->interactionButtonGO;
+    auto* button = b.getComponent<platform::Button>();
+    EXPECT_TRUE(b.activeSelf());
+    EXPECT_TRUE(g.gm->interactionSubTextGO->activeSelf());
+    EXPECT_TRUE(button->interactable);
+    EXPECT_EQ(b.transform().child(0).gameObject().getComponent<platform::Text>()->text, "REFUEL 50");
+    button->onClick.raise();
+    EXPECT_EQ(actions, 1);
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_TRUE(platform::Settings::shared().has("GoldCurrent"));
+
+    // Hiding drops the old listeners.
+    g.gm->SetFuelInteractionButton(false, "", nullptr, false, false);
+    EXPECT_TRUE(button->onClick.empty());
+    EXPECT_FALSE(g.gm->interactionSubTextGO->activeSelf());
+
+    g.gm->SetRepairInteractionButton(
+        true, "REPAIR", [&] { actions += 10; }, false, false);
+    auto* repair = g.gm->interactionRepairButtonGO->getComponent<platform::Button>();
+    EXPECT_FALSE(repair->interactable);
+    repair->onClick.raise();
+    EXPECT_EQ(actions, 11);
+    EXPECT_FALSE(g.gm->interactionRepairButtonGO->activeSelf());
+}
+
+TEST(Fuel, EachRewardedAdPaysFiveHundredAndStoresTheBalance) {
+    GameplayScene g({TestLevel{}});
+    g.startCareer(0);
+    PlayerData::setDurability(42);
+    QVAdsManager::IncentivizedComplited.raise();
+    QVAdsManager::IncentivizedComplited.raise();
+    EXPECT_EQ(g.data().userCash, 1000);
+    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 1000);
+    EXPECT_EQ(platform::Settings::shared().getFloat("durability"), 42);
+}
+
+TEST(Fuel, AddGoldWithoutAReadyAdDoesNothing) {
+    GameplayScene g({TestLevel{}});
+    g.gm->AddGold();
+    EXPECT_EQ(g.data().userCash, 0);
+}
+
+TEST(Fuel, FreerideSaveStoresPoseFuelDurabilityAndGold) {
+    GameplayScene g({TestLevel{}});
+    g.startFreeride(1);
+    g.data().userCash = 77;
+    PlayerData::setFuel(55);
+    PlayerData::setDurability(66);
+    g.gm->SavePlayer();
+    platform::Settings& s = platform::Settings::shared();
+    const glm::vec3 p = g.truckGO->transform().position();
+    const glm::vec3 r = g.truckGO->transform().eulerAngles();
+    EXPECT_EQ(s.getInt("HasFreeRidePos"), 1);
+    EXPECT_FLOAT_EQ(s.getFloat("playerPosX"), p.x);
+    EXPECT_FLOAT_EQ(s.getFloat("playerPosY"), p.y + 0.5f);
+    EXPECT_FLOAT_EQ(s.getFloat("playerPosZ"), p.z);
+    EXPECT_FLOAT_EQ(s.getFloat("playerRotY"), r.y);
+    EXPECT_FLOAT_EQ(s.getFloat("fuel"), 55);
+    EXPECT_FLOAT_EQ(s.getFloat("durability"), 66);
+    EXPECT_EQ(s.getInt("gold"), 77);
+}
+
+TEST(Fuel, QuittingDuringFreerideSavesTheCar) {
+    {
+        GameplayScene g({TestLevel{}});
+        g.startFreeride(1);
+        PlayerData::setFuel(33);
+        g.engine.shutdown();
+        EXPECT_FLOAT_EQ(platform::Settings::shared().getFloat("fuel"), 33);
+        EXPECT_TRUE(platform::Settings::shared().has("HasFreeRidePos"));
+    }
+    {
+        GameplayScene g({TestLevel{}});
+        g.startCareer(0, 0.2f);
+        g.engine.shutdown();
+        EXPECT_FALSE(platform::Settings::shared().has("HasFreeRidePos"));
+    }
+}
