@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "data/DataContainer.h"
+#include "data/FogMap.h"
 #include "gameplay/GameMaster.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -16,6 +18,17 @@ using namespace loghaul;
 using namespace platform;
 
 namespace {
+
+// A real GameMaster with its fog map, its own frame rules switched off: only its state is read.
+GameMaster& makeGameMaster(Engine& engine) {
+    GameObject& o = engine.scene().create("GameMaster");
+    o.setActive(false);
+    auto& gm = o.addComponent<GameMaster>();
+    gm.fogMap = &o.addComponent<FogMap>(16);
+    o.setActive(true);
+    gm.setEnabled(false);
+    return gm;
+}
 
 constexpr double kFrame = 1.0 / 60.0;  // 800 output frames at 48 kHz
 
@@ -34,7 +47,9 @@ class AudioMasterTest : public testing::Test {
         audio = &engine.emplace<AudioSystem>(engine, std::move(backend));
         engine.addSystem(*audio);
 
-        gm = &engine.scene().create("GameMaster").addComponent<GameMaster>();
+        data = std::make_unique<DataContainer>();
+        data->initializeContainer();
+        gm = &makeGameMaster(engine);
         menuCam = &makeCamera("MenuCamera", true);
         gameCam = &makeCamera("GameCamera", false);
         am = &engine.scene().create("AudioMaster").addComponent<AudioMaster>();
@@ -67,6 +82,7 @@ class AudioMasterTest : public testing::Test {
         return silent->captured().empty() ? 0.0f : silent->captured()[0];
     }
 
+    std::unique_ptr<DataContainer> data;  // outlives the engine's objects
     Engine engine;
     SilentAudioBackend* silent = nullptr;
     AudioSystem* audio = nullptr;

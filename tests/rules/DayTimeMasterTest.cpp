@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/DataContainer.h"
+#include "data/FogMap.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/graphics/Camera.h"
@@ -25,7 +26,11 @@ struct DayWorld {
     DayWorld() {
         engine.time().fixedDeltaTime = static_cast<float>(kFrame);
         data = makeDataContainer();
-        gm = &engine.scene().create("GameMaster").addComponent<GameMaster>();
+        GameObject& gmObject = engine.scene().create("GameMaster");
+        gmObject.setActive(false);
+        gm = &gmObject.addComponent<GameMaster>();
+        gm->fogMap = &gmObject.addComponent<FogMap>(16);
+        gmObject.setActive(true);
         gm->setEnabled(false);
         gm->gameState = GameState::Pause;
         sun = &engine.scene().create("Sun").addComponent<Light>(LightType::Directional);
