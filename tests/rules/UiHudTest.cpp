@@ -218,6 +218,7 @@ TEST_F(UiHudTest, RatePromptOnTheFirstThirdAndFifthLevelsOnly) {
     game.press("RateUsRate");
     EXPECT_TRUE(rate.rated());
     EXPECT_EQ(platform::Settings::shared().getInt("rated"), 1);
+    EXPECT_EQ(game.openedAddresses, std::vector<std::string>{"https://example.org/loghaul"});
     startCareer(4);
     hud().UpdateWinScreen(100);
     EXPECT_FALSE(rate.isShowing()) << "stays hidden once rated";

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UiScene.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+#include "ui/ButtonAvailibleCheck.h"
+#include "ui/ButtonMovement.h"
+#include "ui/LevelButton.h"
+#include "ui/MinimapMaster.h"
+#include "ui/UpgradeMaster.h"
+
+using namespace loghaul;
+using namespace loghaul::test;
+
+namespace {
+
+using LS = LevelSettings::LevelState;
+
+class UiGarageTest : public testing::Test {
+  protected:
+    UiGarageTest() : game(levels()) {
+        platform::Settings::shared().setInt("FirstRun", 0);
+        game.frames(2);
+        game.press("OpenLevelsMenu");
+    }
+    static std::vector<UiLevel> levels() {
+        std::vector<UiLevel> l(3);
+        l[1].state = LS::Clear;
+        l[2].state = LS::Close;
+        return l;
+    }
+    void openGarage(int cash) {
+        game.data().userCash = cash;
+        game.press("OpenGarage");
+    }
+    int storedGold() { return platform::Settings::shared().getInt("gold", -1); }
+    UpgradesData& ud() { return *game.data().upgradesData; }
+    UiScene game;
+};
+
+TEST_F(UiGarageTest, EachPurchaseRaisesOneLevelAndTheTopLevelHidesTheButton) {
+    openGarage(300);
+    EXPECT_TRUE(game.active("GarageScreen"));
+    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 1") << "the level the button buys";
+    EXPECT_EQ(game.text("EnginePriceText"), "100");
+    EXPECT_TRUE(game.canPress("UpgradeEngine"));
+
+    game.press("UpgradeEngine");
+    EXPECT_EQ(ud().engine, 1);
+    EXPECT_EQ(game.data().userCash, 200);
+    EXPECT_EQ(storedGold(), 200);
+    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 2");
+    EXPECT_EQ(game.text("EnginePriceText"), "200");
+    EXPECT_TRUE(game.canPress("UpgradeEngine")) << "a balance equal to the price";
+
+    game.press("UpgradeEngine");
+    EXPECT_EQ(ud().engine, 2);
+    EXPECT_EQ(game.data().userCash, 0);
+    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 2") << "the top level";
+    EXPECT_FALSE(game.active("UpgradeEngine"));
+    game.screens->garage->UpgradeEngine();
+    EXPECT_EQ(ud().engine, 2) << "no next price at the top";
+
+    // The other rows keep their own levels on the same price list.
+    EXPECT_EQ(ud().brakes, 0);
+    EXPECT_EQ(ud().tires, 0);
+    EXPECT_EQ(game.text("BrakesLevelText"), "LEVEL 1");
+    EXPECT_EQ(game.text("TiresPriceText"), "100");
+    EXPECT_FALSE(game.canPress("UpgradeBrakes")) << "0 gold";
+}
+
+TEST_F(UiGarageTest, OneBelowThePriceIsDisabledAndBuyingAnywayOnlyRefreshesAndStores) {
+    openGarage(99);
+    EXPECT_FALSE(game.canPress("UpgradeBrakes"));
+    platform::Settings::shared().setInt("gold", 5);
+    game.screens->garage->UpgradeBrakes();
+    EXPECT_EQ(ud().brakes, 0);
+    EXPECT_EQ(game.data().userCash, 99);
+    EXPECT_EQ(storedGold(), 99);
+    game.data().userCash = 100;
+    game.screens->garage->UpdateAll();
+    EXPECT_TRUE(game.canPress("UpgradeBrakes"));
+}
+
+TEST_F(UiGarageTest, ShowingTheGarageRedrawsFromTheContainer) {
+    ud().tires = 1;
+    openGarage(0);
+    EXPECT_EQ(game.text("TiresLevelText"), "LEVEL 2");
+    game.press("CloseGarage");
+    EXPECT_TRUE(game.active("ChangeModeMenu"));
+    ud().tires = 2;
+    game.press("OpenGarage");
+    EXPECT_EQ(game.text("TiresLevelText"), "LEVEL 2");
+    EXPECT_FALSE(game.active("UpgradeTires"));
+}
+
+TEST_F(UiGarageTest, EarnButtonFollowsRewardedAdReadiness) {
+    openGarage(0);
+    game.frames(1);
+    // No ad network is wired in this build, so no rewarded ad is ever ready.
+    EXPECT_FALSE(game.canPress("AddGold"));
+}
+
+TEST_F(UiGarageTest, OpenAndClearedLevelsLookAlikeAndClosedOnesDoNotMove) {
+    game.press("OpenCareer");
+    for (const char* name : {"LevelButton1", "LevelButton2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(game.canPress(name));
+        EXPECT_FALSE(game.active(std::string(name) + "/Lock"));
+        EXPECT_EQ(game.object(name)->getComponent<ButtonMovement>()->pressedOffset, glm::vec2(0, -3));
+    }
+    EXPECT_EQ(game.text("LevelButton2/Label"), "2");
+    platform::GameObject& closed = *game.object("LevelButton3");
+    EXPECT_EQ(closed.getComponent<ButtonMovement>()->pressedOffset, glm::vec2(0, 0));
+    const glm::vec3 at = closed.transform().position();
+    closed.getComponent<ButtonMovement>()->onPointerDown({});
+    EXPECT_EQ(closed.transform().position(), at);
+    closed.getComponent<ButtonMovement>()->onPointerUp({});
+    EXPECT_FALSE(game.ui->press("LevelButton3")) << "a locked level cannot be pressed";
+
+    // Opening it shows on the next visit of the list.
+    game.data().levelSettings[2]->state = LS::Open;
+    game.press("BackToModeMenu");
+    game.press("OpenCareer");
+    EXPECT_TRUE(game.canPress("LevelButton3"));
+    EXPECT_EQ(game.text("LevelButton3/Label"), "3");
+}
+
+TEST_F(UiGarageTest, HundredGoldButtonIsEnabledFromExactlyOneHundred) {
+    platform::GameObject& o = game.engine.scene().create("NeedsGold", &game.screens->modeMenu->transform());
+    auto& button = o.addComponent<platform::Button>();
+    o.addComponent<ButtonAvailibleCheck>();
+    const struct {
+        int cash;
+        bool enabled;
+    } cases[] = {{100, true}, {99, false}, {0, false}, {5000, true}, {-50, false}};
+    for (const auto& c : cases) {
+        game.data().userCash = c.cash;
+        game.frames(1);
+        EXPECT_EQ(button.interactable, c.enabled) << c.cash;
+    }
+}
+
+TEST_F(UiGarageTest, MinimapMarkerFollowsTheCarOnlyWhilePlaying) {
+    platform::GameObject& marker = game.engine.scene().create("CarPoint");
+    auto& minimap = game.engine.scene().create("Minimap").addComponent<MinimapMaster>();
+    minimap.carPoint = marker;
+    game.frames(1);
+    EXPECT_EQ(marker.transform().position(), glm::vec3(0)) << "not on a menu";
+    game.data().gameMode = GameModes::CAREER;
+    game.gm->ChangeGameState(GameState::StartLevel);
+    game.run(1);
+    const glm::vec3 car = game.gm->playerCarGO->transform().position();
+    EXPECT_EQ(marker.transform().position(), car + glm::vec3(0, 10, 0));
+    game.press("PauseOn");
+    marker.transform().setPosition({1, 2, 3});
+    game.frames(3);
+    EXPECT_EQ(marker.transform().position(), glm::vec3(1, 2, 3)) << "paused";
+}
+
+}  // namespace
