@@ -98,6 +98,7 @@ void GameMaster::onDestroy() {
     QVAdsManager::IncentivizedComplited.removeOwner(this);
     PlayerData::FuelChanged.removeOwner(this);
     PlayerData::DurabilityChanged.removeOwner(this);
+    if (playerController) playerController->onImpact.removeOwner(this);
     if (instance == this) {
         instance = nullptr;
         PlayerData::drivenCar = nullptr;

@@ -11,6 +11,7 @@
 #include "gameplay/GameState.h"
 
 namespace platform {
+struct VehicleImpact;
 class AudioSource;
 class Button;
 class Slider;
@@ -164,6 +165,7 @@ class GameMaster : public platform::Component {
     void CheckForEmptyPetrolTank();
     void DurabilityGUIChange();
     void CheckIfCarBroken();
+    void onCarImpact(const platform::VehicleImpact& impact);
     void setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,
                               platform::Button& button, platform::Text& label, bool setActive,
                               const std::string& text, Action action, bool interactible,

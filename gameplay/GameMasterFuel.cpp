@@ -61,6 +61,13 @@ void GameMaster::CheckIfCarBroken() {
     }
 }
 
+void GameMaster::onCarImpact(const platform::VehicleImpact& impact) {
+    // The controller reports only contacts with a point and at least its minimum collision force.
+    if (impact.other && impact.other->compareTag("Cargo")) return;
+    PlayerData::setDurability(PlayerData::Durability() - 5);
+    if (impact.relativeSpeed > 6) PlayerData::setDurability(PlayerData::Durability() - 10);
+}
+
 void GameMaster::GetDamage() {
     PlayerData::setDurability(PlayerData::Durability() - 20);
 }

@@ -107,6 +107,8 @@ void GameMaster::SpawnCar(bool freeRide) {
     DurabilityGUIChange();
 
     playerController = playerCarGO->getComponent<platform::VehicleController>();
+    playerController->onImpact.removeOwner(this);
+    playerController->onImpact.add([this](const platform::VehicleImpact& i) { onCarImpact(i); }, this);
 
     platform::GameObject* dirt = playerCarGO->findChild("DirtParticles");
     if (!dirt) throw platform::MissingObjectError("the player's car has no child 'DirtParticles'");

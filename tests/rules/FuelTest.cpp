@@ -110,6 +110,29 @@ TEST(Fuel, DryAndBrokenNeedsBothToRestart) {
     EXPECT_TRUE(g.truck->engineRunning);
 }
 
+TEST(Fuel, ImpactsCostDurabilityByTheirSpeedButNotWithCargo) {
+    struct Case {
+        float speed;
+        bool cargo;
+        float cost;
+    };
+    for (Case c : {Case{7, false, 15}, Case{5, false, 5}, Case{7, true, 0}}) {
+        TestLevel l;
+        l.startPointNum = 2;
+        GameplayScene g({l});
+        if (c.cargo) g.wall->tag = "Cargo";
+        g.startCareer(0, 1);
+        g.teleport({g.wall->transform().position().x, 1.6f, 35});
+        g.frames(1);
+        g.truckBody().setVelocity({0, 0, c.speed});
+        g.trailerGO->getComponent<platform::Rigidbody>()->setVelocity({0, 0, c.speed});
+        g.run(0.6f);
+        EXPECT_FLOAT_EQ(100 - PlayerData::Durability(), c.cost)
+            << "speed " << c.speed << " cargo " << c.cargo;
+        EXPECT_NEAR(g.gm->breakingSlider->value(), PlayerData::Durability() / 100, 1e-6f);
+    }
+}
+
 TEST(Fuel, RescueButtonTakesTheCarToTheNearestOrTheServiceCheckpoint) {
     struct Case {
         float fuel, durability;
