@@ -87,9 +87,10 @@ void GameMaster::onAwake() {
         fogMap->Init();
     else
         platform::Log::error("GameMaster on '" + gameObject().name + "': no fog map configured");
-    if (DataContainer::instance)
+    if (DataContainer::instance) {
         DataContainer::instance->userCash = platform::Settings::shared().getInt("gold", 0);
-    else
+        storedGold = DataContainer::instance->userCash;
+    } else
         platform::Log::error("GameMaster: no DataContainer registered; the gold balance is not loaded");
 }
 
@@ -107,6 +108,21 @@ void GameMaster::onDestroy() {
 
 void GameMaster::onQuit() {
     if (isFreeRide) SavePlayer();
+    mirrorGold();
+}
+
+void GameMaster::singleton() {
+    // Destroyed at the end of the frame: the caller may still be running on it.
+    if (instance && instance != this)
+        scene().destroy(gameObject());
+    else
+        instance = this;
+}
+
+void GameMaster::mirrorGold() {
+    // Every change of the balance, whoever makes it (payouts, stations, rescue, garage), reaches
+    // "gold", so quitting never loses gold that was earned or spent.
+    if (DataContainer::instance && DataContainer::instance->userCash != storedGold) SavePlayerMoney();
 }
 
 void GameMaster::ChangeGameState(GameState state) {

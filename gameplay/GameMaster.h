@@ -100,6 +100,8 @@ class GameMaster : public platform::Component {
 
     void StartGame();
     void DeleteSave();
+    // Keeps the first controller as instance; a later one destroys its own object at once.
+    void singleton();
 
     // Drivetrain toggles of the HUD.
     void LowGear();
@@ -197,6 +199,9 @@ class GameMaster : public platform::Component {
     platform::Ref<platform::GameObject> finishTransform;
     platform::Ref<platform::VehicleController> playerController;
     std::shared_ptr<PlayerCar> currentPlayerCarInfo;
+    // The balance last written to "gold"; any other value is written at the next frame.
+    int storedGold = 0;
+    void mirrorGold();
 };
 
 }  // namespace loghaul

@@ -136,7 +136,8 @@ void GameMaster::SavePlayer() {
 }
 
 void GameMaster::SavePlayerMoney() {
-    platform::Settings::shared().setInt("gold", GameMaster::data().userCash);
+    storedGold = GameMaster::data().userCash;
+    platform::Settings::shared().setInt("gold", storedGold);
 }
 
 platform::GameObject* GameMaster::GetClosestResetPoint() const {

@@ -15,6 +15,7 @@
 namespace loghaul {
 
 void GameMaster::onFrame() {
+    mirrorGold();
     if (gameState != GameState::Play) return;
     const float dt = engine().time().deltaTime;
     platform::VehicleController& vc = car();

@@ -195,6 +195,18 @@ TEST(Fuel, EachRewardedAdPaysFiveHundredAndStoresTheBalance) {
     EXPECT_EQ(platform::Settings::shared().getFloat("durability"), 42);
 }
 
+TEST(Fuel, EveryChangeOfTheBalanceReachesTheStoredGold) {
+    GameplayScene g({TestLevel{}});
+    g.gm->ChangeGameState(GameState::LevelsMenu);
+    g.data().userCash = 1234;  // a purchase or a rescue fee, made by another controller
+    g.frames(1);
+    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 1234);
+    g.startCareer(0);
+    g.data().userCash -= 200;
+    g.engine.shutdown();
+    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 1034);
+}
+
 TEST(Fuel, AddGoldWithoutAReadyAdDoesNothing) {
     GameplayScene g({TestLevel{}});
     g.gm->AddGold();
