@@ -127,3 +127,18 @@ TEST(GameStateFlow, LevelStartPreparesTheCraneTheHudAndTheServiceButtons) {
     EXPECT_FALSE(g.truckBody().isKinematic());
     EXPECT_TRUE(RescueMaster::instance->respInfo.logsInfo.empty());
 }
+
+TEST(GameStateFlow, AControllerWithoutItsWiringLogsAndStillChangesState) {
+    platform::Engine engine;
+    platform::Log::clear();
+    auto& gm = engine.scene().create("GameMaster").addComponent<GameMaster>();
+    EXPECT_EQ(GameMaster::instance, &gm);
+    EXPECT_TRUE(platform::Log::contains("no fog map configured", platform::LogLevel::Error));
+    EXPECT_TRUE(platform::Log::contains("no DataContainer registered", platform::LogLevel::Error));
+    gm.ChangeGameState(GameState::StartMenu);
+    EXPECT_EQ(gm.gameState, GameState::StartMenu);
+    // A level start without its scene stops with a logged error, not a crash.
+    EXPECT_THROW(gm.StartGame(), platform::MissingObjectError);
+    engine.runFrames(2, kStep);
+    EXPECT_EQ(GameMaster::instance, &gm);
+}

@@ -147,7 +147,11 @@ TEST(LevelRules, CrashAfterAFallIsFatal) {
     g.teleport({w.x, 3.0f + 0.75f + 1.2f, w.z});
     g.run(1.0f);
     EXPECT_GE(g.gm->crashCounter, 1);
+    EXPECT_LT(g.gm->crashCounter, 5);
     EXPECT_NE(g.gm->gameState, GameState::Play);
+    g.run(1.0f);
+    EXPECT_EQ(g.gm->gameState, GameState::Lose);
+    EXPECT_EQ(count(g.broadcasts, GameState::Lose), 1);
 }
 
 TEST(LevelRules, DropSinceTheLastSampleDecidesAFall) {
