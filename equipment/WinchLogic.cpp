@@ -154,7 +154,14 @@ void WinchLogic::onFixedStep() {
             InvokeStopButton();
             return;
         }
-        if (_playerBody) _playerBody->setVelocity(glm::normalize(_hit.point - from) * kPullSpeed);
+        if (_playerBody) {
+            // The wheels hold the body up with impulses that land after it has moved, in its
+            // velocity: replacing the vertical part too would sink the car onto its belly. So the
+            // pull sets the velocity along the ground and the suspension keeps the height.
+            glm::vec3 v = glm::normalize(_hit.point - from) * kPullSpeed;
+            v.y = _playerBody->velocity().y;
+            _playerBody->setVelocity(v);
+        }
     }
     if (_attached && glm::distance(winchPoint(), _hit.point) > kMaxDistance) InvokeStopButton();
 }
