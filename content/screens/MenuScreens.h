@@ -45,11 +45,12 @@ namespace layer {
 inline constexpr int Hud = 0;
 inline constexpr int Menu = 10;
 inline constexpr int Tutorial = 20;
+// A message still fading when a level ends stays under the result screens.
+inline constexpr int Popup = 22;
 inline constexpr int Rescue = 25;
 inline constexpr int Result = 30;
 inline constexpr int Garage = 35;
 inline constexpr int Loading = 40;
-inline constexpr int Popup = 45;
 inline constexpr int Steering = 50;
 inline constexpr int RateUs = 60;
 }  // namespace layer

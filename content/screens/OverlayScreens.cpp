@@ -16,7 +16,7 @@ void buildRescuePopup(Screens& s) {
     ScreenKit& k = s.kit;
     GameObject& root = k.screen(screen_names::RescuePopup, layer::Rescue);
     k.shade(root);
-    GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {640, 360}).gameObject();
+    GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {640, 360}, look::kDialog).gameObject();
     k.label(box, "Title", "CALL A TOW?", {0.5f, 1}, {0, -24}, {600, 70}, look::kHeading, look::kAccent).bold =
         true;
     k.label(box, "Hint", "Back to the last rescue point with your load.", {0.5f, 0.5f}, {0, 40}, {600, 40},
@@ -65,7 +65,8 @@ void buildRateUs(Screens& s, const ScreenRefs& refs) {
     GameObject& window =
         k.panel(root, "RateUsWindow", {0.5f, 0.5f}, {0, 0}, {1280, 720}, look::kShade).gameObject();
     window.getComponent<platform::RectTransform>()->stretch();
-    GameObject& box = k.panel(window, "Box", {0.5f, 0.5f}, {0, 0}, {640, 340}).gameObject();
+    window.getComponent<platform::Image>()->cornerRadius = 0;
+    GameObject& box = k.panel(window, "Box", {0.5f, 0.5f}, {0, 0}, {640, 340}, look::kDialog).gameObject();
     k.label(box, "Title", "ENJOYING LOGHAUL?", {0.5f, 1}, {0, -24}, {600, 70}, look::kHeading, look::kAccent)
         .bold = true;
     k.label(box, "Hint", "A rating helps other drivers find the game.", {0.5f, 0.5f}, {0, 20}, {600, 60},

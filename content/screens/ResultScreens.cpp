@@ -12,7 +12,7 @@ namespace {
 
 GameObject& resultBox(ScreenKit& k, GameObject& root, const char* title, glm::vec4 colour) {
     k.shade(root);
-    GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {760, 460}).gameObject();
+    GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {760, 460}, look::kDialog).gameObject();
     k.label(box, "Title", title, {0.5f, 1}, {0, -30}, {700, 80}, look::kTitle, colour).bold = true;
     return box;
 }

@@ -25,6 +25,7 @@ namespace loghaul::content {
 namespace look {
 inline constexpr glm::vec4 kShade{0.03f, 0.04f, 0.05f, 0.72f};   // behind a menu
 inline constexpr glm::vec4 kPanel{0.09f, 0.10f, 0.11f, 0.92f};   // a box of text or buttons
+inline constexpr glm::vec4 kDialog{0.11f, 0.12f, 0.13f, 1.0f};   // a window over another screen
 inline constexpr glm::vec4 kAccent{0.95f, 0.56f, 0.12f, 1.0f};   // the main action
 inline constexpr glm::vec4 kButton{0.24f, 0.27f, 0.30f, 0.96f};  // other actions
 inline constexpr glm::vec4 kGood{0.27f, 0.62f, 0.29f, 1.0f};
