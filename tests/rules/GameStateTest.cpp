@@ -142,3 +142,19 @@ TEST(GameStateFlow, AControllerWithoutItsWiringLogsAndStillChangesState) {
     engine.runFrames(2, kStep);
     EXPECT_EQ(GameMaster::instance, &gm);
 }
+
+TEST(GameStateFlow, DeleteSaveClearsEveryStoredSetting) {
+    GameplayScene g({TestLevel{}});
+    platform::Settings::shared().setInt("gold", 5);
+    platform::Settings::shared().setFloat("fuel", 5);
+    g.gm->DeleteSave();
+    EXPECT_TRUE(platform::Settings::shared().keys().empty());
+}
+
+TEST(GameStateFlow, ServiceButtonsBeforeTheFirstLevelStartStopWithAMissingObject) {
+    GameplayScene g({TestLevel{}});
+    EXPECT_THROW(g.gm->SetFuelInteractionButton(true, "x", nullptr, true, true),
+                 platform::MissingObjectError);
+    EXPECT_THROW(g.gm->SetRepairInteractionButton(true, "x", nullptr, true, true),
+                 platform::MissingObjectError);
+}
