@@ -4,6 +4,9 @@
 
 #include "CraneRigFixture.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace crane_test;
 
@@ -287,6 +290,40 @@ TEST(CraneSliders, ReleaseSnapsTheWidgetBackButKeepsTheLastValue) {
     const float before = CraneRig::pitch(r.boom1);
     r.frames(10);
     EXPECT_EQ(CraneRig::pitch(r.boom1), before);
+    EXPECT_FALSE(r.sound->isPlaying());
+}
+
+TEST(CraneSliders, AFingerOnTheWidgetDrivesTheBoomUntilItLifts) {
+    CraneRig r;
+    // A real on-screen slider: a 60 x 300 track (x 70..130, y 210..510), value growing upward.
+    GameObject& canvas = r.engine.scene().create("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& track = r.engine.scene().create("Boom1Track", &canvas.transform());
+    track.addComponent<Image>().rectTransform().place({0, 0}, {70, 210}, {60, 300});
+    auto& bar = track.addComponent<Scrollbar>();
+    bar.direction = SlideDirection::BottomToTop;
+    GameObject& handle = r.engine.scene().create("Handle", &track.transform());
+    RectTransform& hr = handle.addComponent<Image>().rectTransform();
+    hr.setAnchoredPosition({0, 0});
+    bar.handleRect = &hr;
+    auto& slider = track.addComponent<ManipulatorScrollbar>();
+    r.crane->unit1Scroll = &slider;
+    r.frame();
+    EXPECT_EQ(bar.value(), 0.5f) << "centred when it came up";
+    r.input.touchBegin(1, {100, 505});  // near the top of the track
+    r.frame();
+    EXPECT_TRUE(slider.pressed);
+    EXPECT_GT(slider.value, 0.9f);
+    r.frames(30);
+    EXPECT_GT(CraneRig::pitch(r.boom1), 5) << "the first boom rises toward its upper limit";
+    EXPECT_TRUE(r.sound->isPlaying());
+    r.input.touchEnd(1, {100, 505});
+    r.frame();
+    EXPECT_FALSE(slider.pressed);
+    EXPECT_EQ(bar.value(), 0.5f);
+    const float stopped = CraneRig::pitch(r.boom1);
+    r.frames(10);
+    EXPECT_EQ(CraneRig::pitch(r.boom1), stopped);
     EXPECT_FALSE(r.sound->isPlaying());
 }
 
