@@ -81,14 +81,6 @@ CraneRig CraneBuilder::build(Scene& scene, Transform& car, const glm::vec3& moun
     GameObject& top = jaw("JawTop", -1, 30);
     GameObject& bottom = jaw("JawBottom", 1, -34);
 
-    // Between the jaws: what comes in here rides with the grapple.
-    GameObject& grip = scene.create("GrappleTrigger", &rotator.transform());
-    grip.layer = layers::IgnoreRaycast;
-    grip.transform().setLocalPosition({0, -0.6f - lj * 0.7f, 0});
-    auto& t = grip.addComponent<BoxCollider>();
-    t.setSize({0.8f, 0.5f, 0.3f});
-    t.setTrigger(true);
-
     rig.root = &root;
     rig.base = &base;
     rig.boom1 = &boom1;
@@ -96,7 +88,6 @@ CraneRig CraneBuilder::build(Scene& scene, Transform& car, const glm::vec3& moun
     rig.rotator = &rotator;
     rig.jawTop = &top;
     rig.jawBottom = &bottom;
-    rig.grappleTrigger = &grip;
     return rig;
 }
 

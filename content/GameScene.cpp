@@ -7,6 +7,7 @@
 #include "content/ContentNames.h"
 #include "content/ForestBuilder.h"
 #include "content/GameContent.h"
+#include "content/GameRules.h"
 #include "content/Lights.h"
 #include "content/MeshBuilder.h"
 #include "content/Prefabs.h"
@@ -180,6 +181,7 @@ GameSceneParts& GameScene::build(Engine& engine) {
 
     parts.menuCamera = &Cameras::buildMenuCamera(scene, content);
     parts.gameCamera = &Cameras::buildGameCamera(scene, *parts.truck.controller);
+    GameRules::wire(engine, parts);
 
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

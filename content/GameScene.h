@@ -14,7 +14,13 @@ class Engine;
 class GameObject;
 }  // namespace platform
 
+namespace loghaul {
+class GameMaster;
+}
+
 namespace loghaul::content {
+
+struct Screens;
 
 // What one build of the game scene made, kept on the engine (GameScene::parts) for the rules'
 // wiring, the runners and the tests.
@@ -28,6 +34,9 @@ struct GameSceneParts {
     RoadsAndProps::Built props;
     platform::Ref<platform::GameObject> terrain, mud, forest, nightLights, environment, sun, explosion;
     platform::Ref<platform::Camera> menuCamera, gameCamera;
+    // The rules: the screens (owned by their scene object) and the game controller.
+    Screens* screens = nullptr;
+    platform::Ref<GameMaster> gameMaster;
 };
 
 // The game scene, wired in code the way a level designer would in an editor.

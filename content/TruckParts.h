@@ -29,7 +29,6 @@ struct CraneRig {
     platform::Ref<platform::GameObject> rotator;
     platform::Ref<platform::GameObject> jawTop;
     platform::Ref<platform::GameObject> jawBottom;
-    platform::Ref<platform::GameObject> grappleTrigger;  // between the jaws: carries what it holds
 };
 
 // What the truck builder made, for the rules' configured references and for tests.

@@ -9,8 +9,13 @@
 #include "content/ContentNames.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
+#include "content/Prefabs.h"
 #include "content/TruckBuilder.h"
 #include "content/data/LevelCatalogueFile.h"
+#include "data/DataContainer.h"
+#include "data/PlayerData.h"
+#include "gameplay/GameMaster.h"
+#include "gameplay/Log.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/graphics/Camera.h"
@@ -42,6 +47,7 @@ struct GameWorld {
         std::filesystem::create_directories(folder);
         DataFolder::setOverride(folder);
         Settings::closeShared();
+        loghaul::PlayerData::resetStatics();
         engine.time().fixedDeltaTime = 0.02f;
         EngineServices::install(engine);
         GameScene::registerScenes(engine);
@@ -249,4 +255,67 @@ TEST(GameScene, BreakableTreesAreStaticAndTagged) {
     }
     EXPECT_GT(trees, 50);
     EXPECT_GT(w.engine.scene().findAllWithTag(tags::RopeTree).size(), 100u);
+}
+
+// The rules run on the scene as it was built: the catalogue the designer wrote, the game controller
+// with its references, and a level start places the car where the level says.
+TEST(GameSceneRules, TheCatalogueIsTheDesignersAndTheStartMenuComesFirst) {
+    GameWorld w;
+    ASSERT_TRUE(w.parts->gameMaster);
+    ASSERT_NE(loghaul::DataContainer::instance, nullptr);
+    EXPECT_EQ(loghaul::DataContainer::instance->levelSettings.size(), catalogue().size());
+    w.run(0.5);
+    // The screen switcher asked for the start menu on its first frame.
+    EXPECT_EQ(w.parts->gameMaster->gameState, loghaul::GameState::StartMenu);
+}
+
+TEST(GameSceneRules, ACareerLevelStartsAtItsSpawnPointOnItsRoute) {
+    GameWorld w;
+    w.run(0.2);
+    // A level that starts away from the depot, with a route of several checkpoints.
+    int index = -1;
+    for (size_t k = 0; k < catalogue().size(); ++k)
+        if (catalogue()[k].startPointNum != 1 && catalogue()[k].checkPoints.size() > 1 &&
+            !catalogue()[k].loadLogs) {
+            index = static_cast<int>(k);
+            break;
+        }
+    ASSERT_GE(index, 0);
+    const CatalogueLevel& level = catalogue()[index];
+    auto& data = *loghaul::DataContainer::instance;
+    data.gameMode = loghaul::GameModes::CAREER;
+    data.currentLevel = index;
+    w.parts->gameMaster->StartGame();
+    w.run(3.0);
+    EXPECT_EQ(w.parts->gameMaster->gameState, loghaul::GameState::Play);
+    const glm::vec3 start = w.map().spawnPoints()[level.startPointNum - 1].position;
+    const glm::vec3 p = w.car().transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(start.x, start.z)), 1.5f) << level.title;
+    EXPECT_NEAR(w.clearance(), 0.0f, 0.4f);
+    EXPECT_EQ(w.car().groundedWheels(), 6);
+    EXPECT_EQ(w.parts->truck.trailerComponent->groundedWheels(), 4);
+    // Only the route's first checkpoint shows, and the arrow points at it.
+    for (const auto& c : w.parts->checkPoints)
+        EXPECT_EQ(c->activeSelf(), c->name == "CheckPoint" + std::to_string(level.checkPoints[0])) << c->name;
+    ASSERT_TRUE(w.parts->gameMaster->target);
+    EXPECT_EQ(w.parts->gameMaster->target->name, "CheckPoint" + std::to_string(level.checkPoints[0]));
+}
+
+TEST(GameSceneRules, FreerideFillsEveryLogSpawnPointWithALogOnTheGround) {
+    GameWorld w;
+    w.run(0.2);
+    loghaul::DataContainer::instance->gameMode = loghaul::GameModes::FREERIDE;
+    w.parts->gameMaster->StartGame();
+    w.run(3.0);
+    const auto logs = w.engine.scene().findComponents<loghaul::Log>();
+    EXPECT_EQ(logs.size(), w.parts->logSpawnPoints.size());
+    for (const loghaul::Log* log : logs) {
+        const glm::vec3 p = log->transform().position();
+        EXPECT_NEAR(p.y - w.map().groundHeight(p.x, p.z), Prefabs::kLogRadius, 0.3f);
+        EXPECT_EQ(log->gameObject().tag, tags::Cargo);
+    }
+    // In freeride the car starts at the sixth spawn point.
+    const glm::vec3 start = w.map().spawnPoints()[5].position;
+    const glm::vec3 p = w.car().transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(start.x, start.z)), 1.5f);
 }

@@ -1,0 +1,300 @@
+#include "content/GameRules.h"
+
+#include <string>
+
+#include "content/ContentNames.h"
+#include "content/GameContent.h"
+#include "content/GameScene.h"
+#include "content/Prefabs.h"
+#include "content/data/LevelCatalogueFile.h"
+#include "content/screens/Screens.h"
+#include "data/DataContainer.h"
+#include "data/DataMaster.h"
+#include "data/FogMap.h"
+#include "data/PlayerData.h"
+#include "equipment/Manipulator.h"
+#include "equipment/WinchLogic.h"
+#include "gameplay/CheckPoint.h"
+#include "gameplay/GameMaster.h"
+#include "gameplay/Log.h"
+#include "gameplay/LogDestroy.h"
+#include "gameplay/LogTrigger.h"
+#include "gameplay/LogsLoadTrigger.h"
+#include "gameplay/LogsSpawnPoint.h"
+#include "gameplay/TargetArrow.h"
+#include "outreach/QVAdsManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Light.h"
+#include "platform/graphics/LineRenderer.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/ParticleEmitter.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleController.h"
+#include "services/Deformable.h"
+#include "services/Deformer.h"
+#include "services/DirtTrigger.h"
+#include "services/HeadLights.h"
+#include "services/HornButton.h"
+#include "services/ObjectBreaker.h"
+#include "services/RainEffect.h"
+#include "services/RefillStat.h"
+#include "services/RescueCheckPoint.h"
+#include "services/RescueLogic.h"
+#include "services/RescueMaster.h"
+#include "services/VehicleRules.h"
+#include "world/AudioMaster.h"
+#include "world/DayTimeMaster.h"
+#include "world/Sounds.h"
+
+namespace loghaul::content {
+
+using namespace platform;
+
+namespace {
+
+LevelSettings toSettings(const CatalogueLevel& c) {
+    LevelSettings s;
+    s.state = static_cast<LevelState>(c.state);
+    s.night = c.night;
+    s.enableCrashes = c.enableCrashes;
+    s.crashCount = c.crashCount;
+    s.loadLogs = c.loadLogs;
+    s.logsCount = c.logsCount;
+    s.enableCargo = c.enableCargo;
+    s.cargoType = static_cast<CargoType>(c.cargoType);
+    s.startPointNum = c.startPointNum;
+    s.finishPointNum = c.finishPointNum;
+    s.bonus = c.bonus;
+    s.timeLimit = c.timeLimit;
+    s.checkPoints = c.checkPoints;
+    s.tutorial = c.tutorial;
+    return s;
+}
+
+// The load templates with the log rules on every log.
+Prefab withLogRules(Prefab p, bool destroyWhenDisabled) {
+    auto build = p.build;
+    p.build = [build, destroyWhenDisabled](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& root = build(scene, parent);
+        std::vector<GameObject*> logs;
+        std::vector<Transform*> open{&root.transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (t->gameObject().getComponent<Rigidbody>()) logs.push_back(&t->gameObject());
+            for (Transform* c : t->children()) open.push_back(c);
+        }
+        for (GameObject* log : logs) {
+            log->addComponent<loghaul::Log>();
+            if (destroyWhenDisabled) log->addComponent<LogDestroy>();
+        }
+        return root;
+    };
+    return p;
+}
+
+AudioSource& soundOn(GameObject& o, const AudioClipPtr& clip, bool loop) {
+    auto& s = o.addComponent<AudioSource>();
+    s.setClip(clip);
+    s.loop = loop;
+    s.playOnAwake = false;
+    return s;
+}
+
+void wireMap(Scene& scene, GameSceneParts& parts, GameContent& content) {
+    const MapLayout& map = content.map();
+    for (size_t k = 0; k < parts.checkPoints.size(); ++k)
+        parts.checkPoints[k]->addComponent<CheckPoint>().ind = map.checkPoints()[k].ind;
+    for (auto& spot : parts.logSpawnPoints) {
+        auto& where = spot->addComponent<LogsSpawnPoint>();
+        // Logs lie along the spot's length (its Z), a little above the ground.
+        where.spawnPos = {0, Prefabs::kLogRadius + 0.15f, 0};
+        where.spawnRot = {0, 90, 0};
+    }
+    for (auto& s : parts.props.refuelStations) s->addComponent<RefillStat>().carStat = CarStats::Fuel;
+    for (auto& s : parts.props.repairStations) s->addComponent<RefillStat>().carStat = CarStats::Breaking;
+    for (auto& r : parts.props.rescuePointList) r->addComponent<RescueCheckPoint>();
+    // Mud: each patch presses under the wheels, and its zone tells the rules the truck is in it.
+    for (Transform* patch : parts.mud->transform().children()) {
+        GameObject& p = patch->gameObject();
+        auto& d = p.addComponent<Deformable>();
+        d._meshFilter = p.getComponent<MeshRenderer>();
+        d._meshCollider = p.getComponent<MeshCollider>();
+        d._deformMagnifier = 0.35f;
+        d._effectRange = 1.2f;
+        if (GameObject* zone = p.findChild("MudZone")) zone->addComponent<DirtTrigger>();
+    }
+    (void)scene;
+}
+
+void wireTruck(TruckParts& truck, Screens& screens) {
+    GameObject& car = *truck.car;
+    VehicleController& vc = *truck.controller;
+    car.addComponent<VehicleRules>().controller = vc;
+    // Each wheel presses the mud and throws its own spray.
+    for (size_t k = 0; k < truck.wheelModels.size(); ++k) {
+        auto& d = truck.wheelModels[k]->addComponent<Deformer>();
+        d.setSpacing(vc.wheels[k].radius * 0.6f);
+        if (k < truck.dirtEmitters.size()) d.dirt = truck.dirtEmitters[k];
+    }
+    // The bed: counts logs put in, carries what lies on it.
+    GameObject& bed = *truck.cargoSpawnPoint;
+    bed.addComponent<LogsLoadTrigger>().fallSound = Sounds::shared().treeCrack;
+    bed.addComponent<LogTrigger>();
+    truck.directionArrow->addComponent<TargetArrow>();
+    auto& breaker = truck.breaker->addComponent<ObjectBreaker>();
+    breaker.winchButtonClose = &screens.button("StopDragging");
+
+    // Headlights on the HUD's light button; the horn on its button.
+    GameObject& lightButton = screens.button("ChangeLight").gameObject();
+    auto& lights = lightButton.addComponent<HeadLights>();
+    lights.lights = truck.headlights;
+    lights.lightOff = lightButton.findChild("LightOff");
+    lights.lightNear = lightButton.findChild("LightNear");
+    lights.lightFar = lightButton.findChild("LightFar");
+    Ref<HeadLights> l = lights;
+    screens.button("ChangeLight").onClick.add([l] { l->ChangeLight(); });
+    GameObject& hornButton = screens.button("HornButton").gameObject();
+    soundOn(hornButton, Sounds::shared().horn, false);
+    hornButton.addComponent<HornButton>().hornBtn = &screens.button("HornButton");
+
+    connectCarControls(screens, vc);
+    connectCrane(screens, *truck.manipulator, car);
+}
+
+}  // namespace
+
+std::shared_ptr<DataContainer> GameRules::loadCatalogue() {
+    auto container = std::make_shared<DataContainer>();
+    const auto dir = LevelCatalogueFile::defaultDirectory();
+    try {
+        const auto levels = LevelCatalogueFile::loadLevels(dir / "levels.json");
+        const auto texts = LevelCatalogueFile::loadTutorials(dir / "tutorials.json");
+        container->levelSettings.clear();
+        for (const CatalogueLevel& c : levels)
+            container->levelSettings.push_back(std::make_shared<LevelSettings>(toSettings(c)));
+        container->gameTutorialMessages = texts.gameTutorialMessages;
+        container->freerideTutorialMessages = texts.freerideTutorialMessages;
+    } catch (const std::exception& e) {
+        platform::Log::error(
+            std::string("The level catalogue could not be read; the built-in one is used: ") + e.what());
+    }
+    return container;
+}
+
+void GameRules::wire(Engine& engine, GameSceneParts& parts) {
+    Scene& scene = engine.scene();
+    GameContent& content = GameContent::of(engine);
+    TruckParts& truck = parts.truck;
+    const Sounds& sounds = Sounds::shared();
+
+    // Start-up order: the level data, the profile, the ads; then the game controller.
+    GameObject& masters = scene.create("Masters");
+    auto container = loadCatalogue();
+    const int levelCount = static_cast<int>(container->levelSettings.size());
+    scene.create("DataMaster", &masters.transform())
+        .addComponent<DataMaster>(std::vector<std::shared_ptr<BaseDataContainer>>{container});
+    // These two outlive the scene: each keeps its whole tree, so they stand at the root.
+    scene.create("PlayerData").addComponent<PlayerData>();
+    scene.create("Ads").addComponent<QVAdsManager>();
+    auto& rescue = scene.create("RescueMaster", &masters.transform()).addComponent<RescueMaster>();
+    auto& fog = scene.create("FogMap", &masters.transform()).addComponent<FogMap>();
+
+    auto& audio = scene.create("AudioMaster", &masters.transform()).addComponent<AudioMaster>();
+    audio.menuBGClip = sounds.menuMusic;
+    audio.levelBGClip = sounds.levelMusic;
+    audio.levelCompleteClip = sounds.levelComplete;
+    audio.levelFailedClip = sounds.levelFailed;
+    audio.buttonClickClip = sounds.buttonClick;
+    audio.gearShiftClip = sounds.gearShift;
+
+    auto& day = scene.create("DayTimeMaster", &masters.transform()).addComponent<DayTimeMaster>();
+    day.directLight = parts.sun->getComponent<Light>();
+    day.cam = parts.gameCamera;
+    day.nightLights = parts.nightLights;
+
+    // Rain falls around the game camera.
+    GameObject& rain = scene.create("Rain", &parts.gameCamera->transform());
+    rain.transform().setLocalPosition({0, 12, 8});
+    rain.transform().setLocalEulerAngles({90, 0, 0});
+    auto& drops = rain.addComponent<ParticleEmitter>();
+    drops.emissionRate = 0;
+    drops.lifetime = 1.2f;
+    drops.startSpeed = 14;
+    drops.startSize = 0.06f;
+    drops.endSizeFactor = 1;
+    drops.startColour = {0.75f, 0.8f, 0.9f, 0.6f};
+    drops.endColour = {0.75f, 0.8f, 0.9f, 0.3f};
+    drops.coneAngle = 40;
+    drops.gravity = 1;
+    drops.maxParticles = 800;
+    drops.playOnAwake = false;
+    auto& weather = scene.create("Weather", &masters.transform()).addComponent<RainEffect>();
+    weather.rainParticles = drops;
+    weather.terrainMaterial.emplace_back(parts.terrain->getComponent<Collider>());
+
+    ScreenRefs refs;
+    refs.menuCamera = parts.menuCamera.get();
+    refs.gameCamera = parts.gameCamera.get();
+    refs.rescueCheckPoints = parts.props.rescuePoints.get();
+    refs.levelCount = levelCount;
+    Screens& screens = buildScreens(scene, refs);
+    parts.screens = &screens;
+
+    rescue.rescuePopup = screens.rescuePopup;
+    rescue.callButton = screens.rescueCall;
+    rescue.rescuePriceText = screens.rescuePrice;
+    Ref<RescueMaster> r = rescue;
+    screens.button("ShowPopup").onClick.add([r] { r->ShowPopup(); });
+    screens.rescueCall->onClick.add([r] { r->CallBtnClick(); });
+    screens.rescueCancel->onClick.add([r] { r->CancelBtnClick(); });
+    screens.rescueCall->gameObject().addComponent<RescueLogic>().callButton = screens.rescueCall;
+
+    // The winch: its rope is a line renderer on its own object.
+    GameObject& winchGO = scene.create("Winch", &masters.transform());
+    winchGO.setActive(false);
+    auto& rope = winchGO.addComponent<LineRenderer>();
+    rope.setWidth(WinchLogic::kRopeWidth);
+    rope.setColour({0.12f, 0.12f, 0.12f, 1});
+    rope.setPositionCount(2);
+    auto& winch = winchGO.addComponent<WinchLogic>();
+    winch._playerWinchPoint = truck.winchPoint;
+    winch.inputMask = layers::WinchTargets;
+    winch.groundMask = layers::WinchGround;
+    connectWinch(screens, winch);
+
+    wireMap(scene, parts, content);
+    wireTruck(truck, screens);
+
+    GameObject& gmGO = scene.create("GameMaster", &masters.transform());
+    gmGO.setActive(false);
+    auto& gm = gmGO.addComponent<GameMaster>();
+    for (auto& s : parts.spawnPoints) gm.spawnPoints.emplace_back(s);
+    for (auto& c : parts.checkPoints) gm.checkPoints.emplace_back(c->getComponent<CheckPoint>());
+    for (auto& l : parts.logSpawnPoints) gm.freerideCargoSpawnPoints.emplace_back(l);
+    gm.playerCarGO = truck.car;
+    gm.explosionGO = parts.explosion;
+    gm.cargoSpawnPoint = truck.cargoSpawnPoint;
+    gm.topCollider = truck.topCollider;
+    gm.trailer = truck.trailer;
+    gm.logsTemplate = withLogRules(Prefabs::logLoad(), false);
+    gm.barrelsTemplate = Prefabs::barrelLoad();
+    gm.logFreerideTemplate = withLogRules(Prefabs::freerideLog(), true);
+    gm.fogMap = fog;
+    gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);
+    gm.MudAudioSource = truck.mud;
+    gm.winch = winch;
+    wireScreensToGame(screens, gm);
+    parts.gameMaster = gm;
+    gmGO.setActive(true);
+    winchGO.setActive(true);
+}
+
+}  // namespace loghaul::content

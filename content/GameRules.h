@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Engine;
+}
+
+namespace loghaul {
+class DataContainer;
+class GameMaster;
+}  // namespace loghaul
+
+namespace loghaul::content {
+
+struct GameSceneParts;
+struct Screens;
+
+// The rules components of the game scene, configured on the objects the builders made: the data
+// and profile controllers, the ads, rescue, sound and day-and-night controllers, the screens,
+// the winch and the weather, the game controller with every reference it is given in the scene,
+// and the small components on the map and the truck (checkpoints, log spawn points, stations,
+// rescue points, mud, trees, headlights, horn, grip and overturn rules).
+class GameRules {
+  public:
+    // Creates them in the order the game's start-up relies on; the game controller is enabled last.
+    static void wire(platform::Engine& engine, GameSceneParts& parts);
+
+    // The career from the designer's levels.json and tutorials.json (content/data); the built-in
+    // catalogue, with an error in the log, when those cannot be read.
+    static std::shared_ptr<DataContainer> loadCatalogue();
+};
+
+}  // namespace loghaul::content
