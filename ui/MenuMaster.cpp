@@ -188,8 +188,12 @@ void MenuMaster::ShowScreen(platform::GameObject& screen) {
             if (source) source->play();
     }
 
+    // The music's sources must be on the camera that is now the main one. A camera can carry
+    // sources of an earlier rebuild (the first one runs before the first screen picks a camera),
+    // so the test is where the music source lives, not only whether the camera has any source.
     platform::GameObject& mainCam = menuView ? menuCam : gameCam;
-    if (!mainCam.getComponent<platform::AudioSource>()) audio->RecreateSources();
+    const bool onMain = audio->BGSource && &audio->BGSource->gameObject() == &mainCam;
+    if (!mainCam.getComponent<platform::AudioSource>() || !onMain) audio->RecreateSources();
 
     if (&screen == winScreen.get() || &screen == loseScreen.get())
         if (audio->BGSource) audio->BGSource->stop();

@@ -60,6 +60,9 @@ TEST_F(MenuFlowTest, StartsOnTheStartMenuWithTheMenuCameraAndSilentScenery) {
     EXPECT_EQ(mainCamera(), "MenuCamera");
     EXPECT_FALSE(game.gameCamera->gameObject().activeSelf());
     EXPECT_FALSE(sceneryPlaying());
+    // The scene is built with the game camera main: the music still ends up on the menu camera.
+    EXPECT_EQ(AudioMaster::instance->BGSource->gameObject().name, "MenuCamera");
+    EXPECT_TRUE(AudioMaster::instance->BGSource->isPlaying());
 }
 
 TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
@@ -116,6 +119,9 @@ TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
     EXPECT_EQ(game.shownScreens(), Screens{"UIGame"});
     EXPECT_EQ(mainCamera(), "GameCamera");
     EXPECT_TRUE(sceneryPlaying());
+    EXPECT_NE(game.gameCamera->getComponent<platform::AudioSource>(), nullptr)
+        << "the sound sources follow the main camera";
+    EXPECT_TRUE(AudioMaster::instance->BGSource->isPlaying());
     EXPECT_TRUE(game.active("SteerLeft")) << "the scheme picked on the first run";
 
     // Win: the win screen, time stopped, the scenery silent, an interstitial.
