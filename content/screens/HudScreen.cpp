@@ -41,6 +41,9 @@ platform::SteeringWheel& steeringWheel(ScreenKit& k, GameObject& parent) {
     platform::Image& rim =
         k.panel(parent, "SteeringWheel", {0, 0}, {40, 30}, {240, 240}, {0.85f, 0.85f, 0.85f, 0.8f});
     rim.sprite = "Circle";
+    // It turns about its centre.
+    rim.rectTransform().pivot = {0.5f, 0.5f};
+    rim.rectTransform().setAnchoredPosition({40 + 120, 30 + 120});
     platform::Image& hub =
         k.panel(rim.gameObject(), "Hub", {0.5f, 0.5f}, {0, 0}, {170, 170}, {0.1f, 0.1f, 0.1f, 0.55f});
     hub.sprite = "Circle";
@@ -55,7 +58,7 @@ platform::SteeringWheel& steeringWheel(ScreenKit& k, GameObject& parent) {
     trigger.add(EventTriggerType::PointerDown, [ref](const platform::PointerEventData&) { ref->press(); });
     trigger.add(EventTriggerType::PointerUp, [ref](const platform::PointerEventData&) { ref->release(); });
     trigger.add(EventTriggerType::Drag, [ref, rect](const platform::PointerEventData& e) {
-        const glm::vec2 c = rect->screenPivot();
+        const glm::vec2 c = rect->screenPivot();  // the centre
         const glm::vec2 a = e.position - e.delta - c, b = e.position - c;
         if (glm::length(a) < 4 || glm::length(b) < 4) return;  // too near the centre to tell a direction
         const float from = glm::degrees(std::atan2(a.y, a.x)), to = glm::degrees(std::atan2(b.y, b.x));
