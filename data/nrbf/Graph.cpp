@@ -46,21 +46,8 @@ static void checkPool(size_t size, size_t extra) {
     if (size + extra > 0xfffffff0u) throw std::length_error("object graph too large");
 }
 
-NodeId Graph::addObject(std::uint32_t classIndex) {
-    const auto count = static_cast<std::uint32_t>(classes.at(classIndex).memberNames.size());
-    checkPool(values.size(), count);
-    nodes.push_back({NodeKind::Object, PrimitiveType::None, classIndex,
-                     static_cast<std::uint32_t>(values.size()), count});
-    values.resize(values.size() + count);
-    return static_cast<NodeId>(nodes.size() - 1);
-}
-
-NodeId Graph::addArray(std::uint32_t elementType, std::uint32_t length) {
-    checkPool(values.size(), length);
-    nodes.push_back({NodeKind::Array, PrimitiveType::None, elementType,
-                     static_cast<std::uint32_t>(values.size()), length});
-    values.resize(values.size() + length);
-    return static_cast<NodeId>(nodes.size() - 1);
+void Graph::tooLarge() {
+    throw std::length_error("object graph too large");
 }
 
 NodeId Graph::addPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t> raw) {
@@ -89,6 +76,11 @@ void Graph::clear() {
     libraries.clear();
     classes.clear();
     elementTypes.clear();
+    layoutSource = nullptr;
+    clearObjects();
+}
+
+void Graph::clearObjects() {
     nodes.clear();
     values.clear();
     bytes.clear();

@@ -4,6 +4,7 @@
 // with their members in recorded order, arrays, primitive arrays and strings, linked by node
 // index. Everything lives in a few flat pools, so reading or building a graph allocates little.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -119,8 +120,13 @@ class Graph {
     int addLibrary(std::string_view name);  // the existing index when the name is known
     std::uint32_t addClass(ClassLayout layout);
     std::uint32_t addElementType(MemberType type);
-    NodeId addObject(std::uint32_t classIndex);                        // every member null
-    NodeId addArray(std::uint32_t elementType, std::uint32_t length);  // every element null
+    NodeId addObject(std::uint32_t classIndex) {  // every member null
+        return addSlots(NodeKind::Object, classIndex,
+                        static_cast<std::uint32_t>(classes[classIndex].memberNames.size()));
+    }
+    NodeId addArray(std::uint32_t elementType, std::uint32_t length) {  // every element null
+        return addSlots(NodeKind::Array, elementType, length);
+    }
     NodeId addPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t> raw);
     NodeId addString(std::string_view s);
     void set(NodeId objectOrArray, std::uint32_t index, Value v) {
@@ -145,6 +151,23 @@ class Graph {
     // Primitive arrays keep their elements little-endian, as the stream does.
 
     void clear();
+    // Empties the nodes and pools but keeps the libraries, classes and element types.
+    void clearObjects();
+
+    // Set by GraphBuilder: the schema its class layouts came from, so a rebuild can keep them.
+    const void* layoutSource = nullptr;
+
+  private:
+    NodeId addSlots(NodeKind kind, std::uint32_t type, std::uint32_t count) {
+        const auto first = static_cast<std::uint32_t>(values.size());
+        if (count > 0xfffffff0u - first) tooLarge();
+        nodes.push_back({kind, PrimitiveType::None, type, first, count});
+        if (values.capacity() < values.size() + count)
+            values.reserve(std::max(values.size() + count, 2 * values.capacity()));
+        for (std::uint32_t i = 0; i < count; ++i) values.emplace_back();
+        return static_cast<NodeId>(nodes.size() - 1);
+    }
+    [[noreturn]] static void tooLarge();
 };
 
 }  // namespace loghaul::nrbf

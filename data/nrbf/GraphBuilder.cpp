@@ -12,7 +12,17 @@ std::string_view arrayElementClass(std::string_view n) {
 
 GraphBuilder::GraphBuilder(Graph& graph, const Schema& schema, std::string_view library)
     : graph_(graph), schema_(schema) {
+    // Saving the same kind of file again reuses the class layouts already built.
+    if (graph_.layoutSource == &schema && graph_.libraries.size() == 1 && graph_.libraries[0] == library) {
+        graph_.clearObjects();
+        library_ = 0;
+        for (const ClassLayout& c : graph_.classes) specs_.push_back(schema.find(c.name));
+        for (std::uint32_t i = 0; i < graph_.elementTypes.size(); ++i)
+            arrayTypes_.emplace_back(graph_.elementTypes[i].className, i);
+        return;
+    }
     graph_.clear();
+    graph_.layoutSource = &schema;
     library_ = graph_.addLibrary(library);
 }
 

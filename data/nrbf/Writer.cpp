@@ -1,5 +1,6 @@
 #include "data/nrbf/Writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,16 @@ class StreamWriter {
         ids_.assign(g.nodes.size(), 0);
         libIds_.assign(g.libraries.size(), 0);
         classMeta_.assign(g.classes.size(), 0);
-        out_.reserve(out_.size() + 64 + g.text.size() + g.bytes.size() + 8 * g.values.size() +
-                     256 * g.classes.size());
+        queue_.clear();
+        strings_.clear();
+        base_ = out_.size();
+        out_.resize(base_ + 64 + g.text.size() + g.bytes.size() + 4 * g.values.size() +
+                    128 * g.classes.size());
+        cur_ = out_.data() + base_;
+        end_ = out_.data() + out_.size();
     }
+    // A write that fails part way leaves `out` as it was.
+    ~StreamWriter() { out_.resize(done_ ? static_cast<std::size_t>(cur_ - out_.data()) : base_); }
 
     void run() {
         u8(0);
@@ -30,6 +38,7 @@ class StreamWriter {
             i32(1);
             i32(0);
             u8(11);
+            done_ = true;
             return;
         }
         check(g_.root);
@@ -42,6 +51,7 @@ class StreamWriter {
         queue_.push_back(g_.root);
         for (std::size_t head = 0; head < queue_.size(); ++head) writeTop(queue_[head]);
         u8(11);
+        done_ = true;
     }
 
   private:
@@ -49,16 +59,36 @@ class StreamWriter {
         if (n >= g_.nodes.size())
             throw std::invalid_argument("reference to node " + std::to_string(n) + ", which does not exist");
     }
-    void u8(std::uint8_t v) { out_.push_back(v); }
+    // Room for `n` more bytes at pos_.
+    std::uint8_t* room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - cur_) < n) [[unlikely]]
+            grow(n);
+        std::uint8_t* p = cur_;
+        cur_ += n;
+        return p;
+    }
+    __attribute__((noinline)) void grow(std::size_t n) {
+        const auto at = static_cast<std::size_t>(cur_ - out_.data());
+        out_.resize(std::max(out_.size() * 2, at + n));
+        cur_ = out_.data() + at;
+        end_ = out_.data() + out_.size();
+    }
+    void u8(std::uint8_t v) { *room(1) = v; }
     template <class T>
     void little(T v) {
-        std::uint8_t b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        if constexpr (std::endian::native == std::endian::big)
+        if constexpr (std::endian::native == std::endian::big) {
+            std::uint8_t b[sizeof(T)];
+            std::memcpy(b, &v, sizeof(T));
             for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
-        out_.insert(out_.end(), b, b + sizeof(T));
+            std::memcpy(room(sizeof(T)), b, sizeof(T));
+        } else {
+            std::memcpy(room(sizeof(T)), &v, sizeof(T));
+        }
     }
     void i32(std::int32_t v) { little(v); }
+    void bytes(const void* p, std::size_t n) {
+        if (n) std::memcpy(room(n), p, n);
+    }
     void lps(std::string_view s) {
         std::uint32_t n = static_cast<std::uint32_t>(s.size());
         if (s.size() > 0x7fffffffu) throw std::invalid_argument("string longer than 2^31-1 bytes");
@@ -66,9 +96,9 @@ class StreamWriter {
             std::uint8_t b = n & 0x7f;
             n >>= 7;
             if (n) b |= 0x80;
-            out_.push_back(b);
+            u8(b);
         } while (n);
-        out_.insert(out_.end(), s.begin(), s.end());
+        bytes(s.data(), s.size());
     }
 
     std::int32_t newId() {
@@ -108,11 +138,19 @@ class StreamWriter {
     }
 
     void rawPrimitive(const Value& v) {
+        if (v.type == PrimitiveType::Int32 || v.type == PrimitiveType::Single) {
+            little(static_cast<std::uint32_t>(v.bits));
+            return;
+        }
+        if (v.type == PrimitiveType::Boolean) {
+            u8(static_cast<std::uint8_t>(v.bits));
+            return;
+        }
         switch (v.type) {
             case PrimitiveType::Char: {
                 std::string s;
                 appendUtf8(s, static_cast<std::uint32_t>(v.bits));
-                out_.insert(out_.end(), s.begin(), s.end());
+                bytes(s.data(), s.size());
                 return;
             }
             case PrimitiveType::Decimal:
@@ -165,11 +203,14 @@ class StreamWriter {
         const Node& node = g_.nodes[n];
         const ClassLayout& c = g_.classes.at(node.type);
         const bool typed = c.typed();
-        library(c.library);
-        if (typed)
-            for (const MemberType& t : c.memberTypes)
-                if (t.binary == BinaryType::Class) library(t.library);
         std::int32_t& meta = classMeta_[node.type];
+        if (meta == 0) {
+            // Libraries go before the first record that names them.
+            library(c.library);
+            if (typed)
+                for (const MemberType& t : c.memberTypes)
+                    if (t.binary == BinaryType::Class) library(t.library);
+        }
         if (meta != 0) {
             u8(1);
             i32(id);
@@ -320,7 +361,7 @@ class StreamWriter {
         u8(static_cast<std::uint8_t>(node.primitive));
         // The pool holds the elements little-endian already.
         const std::uint8_t* p = g_.bytes.data() + node.first;
-        out_.insert(out_.end(), p, p + node.count);
+        bytes(p, node.count);
     }
 
     // The reference writer's counter moves on every identity lookup of an object already met,
@@ -339,14 +380,28 @@ class StreamWriter {
 
     const Graph& g_;
     std::vector<std::uint8_t>& out_;
+    std::size_t base_ = 0;
+    std::uint8_t* cur_ = nullptr;
+    std::uint8_t* end_ = nullptr;
+    bool done_ = false;
     Seen prev_;
     std::int32_t next_ = 1;
     std::size_t inlineWrites_ = 0;
-    std::vector<std::int32_t> ids_;
-    std::vector<std::int32_t> libIds_;
-    std::vector<std::int32_t> classMeta_;
-    std::vector<NodeId> queue_;
-    std::unordered_map<std::string_view, std::int32_t> strings_;
+    // Working memory kept between writes on a thread.
+    struct Scratch {
+        std::vector<std::int32_t> ids, libIds, classMeta;
+        std::vector<NodeId> queue;
+        std::unordered_map<std::string_view, std::int32_t> strings;
+    };
+    static Scratch& scratch() {
+        thread_local Scratch s;
+        return s;
+    }
+    std::vector<std::int32_t>& ids_ = scratch().ids;
+    std::vector<std::int32_t>& libIds_ = scratch().libIds;
+    std::vector<std::int32_t>& classMeta_ = scratch().classMeta;
+    std::vector<NodeId>& queue_ = scratch().queue;
+    std::unordered_map<std::string_view, std::int32_t>& strings_ = scratch().strings;
 };
 
 }  // namespace

@@ -1,0 +1,162 @@
+// Reading and writing the two save files in memory: a 40-level "GameData.dat" (target: under
+// 20 us each way) and a profile with a 256 x 256 fog map (target: under 50 us each way). "Graph"
+// is the stream alone; the others include turning the graph into the game's classes and back.
+
+#include <benchmark/benchmark.h>
+
+#include "data/GameData.h"
+#include "data/GameDataObject.h"
+#include "data/SaveFormat.h"
+#include "data/nrbf/Reader.h"
+#include "data/nrbf/Writer.h"
+
+namespace {
+
+using namespace loghaul;
+
+GameDataObject fortyLevels() {
+    GameDataObject o;
+    o.firstRun = false;
+    o.currentLevel = 17;
+    o.userCash = 12345;
+    o.controlType = ControlTypes::ARROW;
+    o.upgradesData = std::make_shared<UpgradesData>(UpgradesData{3, 2, 1});
+    o.levelSettings.emplace();
+    for (int i = 0; i < 40; ++i) {
+        auto l = std::make_shared<LevelSettings>();
+        l->state = i < 18 ? LevelState::Clear : (i == 18 ? LevelState::Open : LevelState::Close);
+        l->night = i % 4 == 3;
+        l->enableCrashes = i % 2 == 1;
+        l->crashCount = 3 + i % 3;
+        l->loadLogs = i % 3 == 0;
+        l->logsCount = l->loadLogs ? 2 + i % 5 : 0;
+        l->enableCargo = !l->loadLogs;
+        l->cargoType = i % 2 ? CargoType::BARRELS : CargoType::LOGS;
+        l->startPointNum = 1 + i % 7;
+        l->finishPointNum = 1 + (i + 2) % 7;
+        l->bonus = 200 + 50 * i;
+        l->timeLimit = i % 3 == 2 ? 300 + 10 * i : 0;
+        for (int k = 0; k < 6; ++k) l->checkPoints.push_back(1 + (i + 3 * k) % 20);
+        l->tutorial = "Level " + std::to_string(i + 1) +
+                      ": drive to the marked point along the forest road and mind the mud on the way.";
+        o.levelSettings->push_back(std::move(l));
+    }
+    return o;
+}
+
+GameData profile256() {
+    GameData g;
+    g.playerLevel = 3;
+    g.highestLevel = 5;
+    g.steeringType = 1;
+    g.tutorialCompleted = 1;
+    g.cars.emplace();
+    const CarType types[] = {CarType::UAZ,
+                             CarType::KRAZ,
+                             CarType::LoggingTruck,
+                             CarType::FuelTruck,
+                             CarType::LoggingTractor,
+                             CarType::TimberHarvester,
+                             CarType::TowTruck,
+                             CarType::MAZLoggingTrack,
+                             CarType::Kirovets};
+    for (int i = 0; i < 9; ++i)
+        g.cars->push_back(std::make_shared<PlayerCar>(types[i], i * 2500, i == 0, 63.5f, 88.25f));
+    g.carPositions.emplace(9, Vector3Serializer(123.456f, 17.5f, -88.125f));
+    g.carRotations.emplace(9, QuaternionSerializer(0.01f, 0.7071068f, -0.02f, 0.7068f));
+    g.fogOfWar = std::make_shared<std::vector<std::uint8_t>>(256 * 256, 255);
+    for (std::size_t i = 0; i < g.fogOfWar->size(); i += 7) (*g.fogOfWar)[i] = 0;
+    return g;
+}
+
+template <class T>
+std::vector<std::uint8_t> streamOf(const T& o) {
+    nrbf::Graph g;
+    T::toGraph(o, g, SaveFormat::libraryName());
+    return nrbf::writeStream(g);
+}
+
+template <class T>
+void readModel(benchmark::State& state, const T& o) {
+    const auto bytes = streamOf(o);
+    nrbf::Graph g;
+    for (auto _ : state) {
+        nrbf::readStream(bytes, g);
+        auto back = T::fromGraph(g, g.root);
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+template <class T>
+void writeModel(benchmark::State& state, const T& o) {
+    nrbf::Graph g;
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        T::toGraph(o, g, SaveFormat::libraryName());
+        nrbf::writeStream(g, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+
+template <class T>
+void readGraph(benchmark::State& state, const T& o) {
+    const auto bytes = streamOf(o);
+    nrbf::Graph g;
+    for (auto _ : state) {
+        nrbf::readStream(bytes, g);
+        benchmark::DoNotOptimize(g.root);
+    }
+}
+
+template <class T>
+void writeGraph(benchmark::State& state, const T& o) {
+    nrbf::Graph g;
+    T::toGraph(o, g, SaveFormat::libraryName());
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        nrbf::writeStream(g, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void GameData40_Read(benchmark::State& s) {
+    readModel(s, fortyLevels());
+}
+void GameData40_Write(benchmark::State& s) {
+    writeModel(s, fortyLevels());
+}
+void GameData40_ReadGraph(benchmark::State& s) {
+    readGraph(s, fortyLevels());
+}
+void GameData40_WriteGraph(benchmark::State& s) {
+    writeGraph(s, fortyLevels());
+}
+void Profile256_Read(benchmark::State& s) {
+    readModel(s, profile256());
+}
+void Profile256_Write(benchmark::State& s) {
+    writeModel(s, profile256());
+}
+void Profile256_ReadGraph(benchmark::State& s) {
+    readGraph(s, profile256());
+}
+void Profile256_WriteGraph(benchmark::State& s) {
+    writeGraph(s, profile256());
+}
+
+}  // namespace
+
+BENCHMARK(GameData40_Read)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameData40_Write)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameData40_ReadGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameData40_WriteGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile256_Read)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile256_Write)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile256_ReadGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile256_WriteGraph)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
