@@ -19,6 +19,13 @@ void MenuMaster::onAwake() {
     instance = this;
 }
 
+void MenuMaster::singleton() {
+    if (!instance)
+        instance = this;
+    else if (instance != this)
+        scene().destroy(gameObject());
+}
+
 void MenuMaster::onDestroy() {
     if (instance == this) instance = nullptr;
 }

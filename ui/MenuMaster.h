@@ -42,6 +42,9 @@ class MenuMaster : public platform::Component {
     // How many interstitials this switcher has asked for.
     int interstitialRequests() const { return interstitialRequests_; }
 
+    // Keeps the first one as instance; a later one destroys its own object. Nothing calls it.
+    void singleton();
+
     void onAwake() override;
     void onEnable() override;
     void onStart() override;

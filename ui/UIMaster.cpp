@@ -49,6 +49,13 @@ void UIMaster::onAwake() {
     instance = this;
 }
 
+void UIMaster::singleton() {
+    if (!instance)
+        instance = this;
+    else if (instance != this)
+        scene().destroy(gameObject());
+}
+
 void UIMaster::onDestroy() {
     if (instance == this) instance = nullptr;
 }

@@ -78,6 +78,9 @@ class UIMaster : public platform::Component {
     void StartFreeride();
     void CloseTutorial();
 
+    // Keeps the first one as instance; a later one destroys its own object. Nothing calls it.
+    void singleton();
+
     void onAwake() override;
     void onFrame() override;
     void onDestroy() override;
