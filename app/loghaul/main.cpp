@@ -13,6 +13,7 @@
 
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
+#include "content/scenario/ScenarioRunner.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -70,6 +71,20 @@ int runHeadless(const app::Options& o) {
     engine.shutdown();
     std::printf("headless: %lld frames, %.2f s of game time\n", frame, engine.time().time);
     return 0;
+}
+
+int runScenario(const app::Options& o) {
+    // The file's mistakes show before the game boots.
+    loghaul::content::ScenarioRunner runner(loghaul::content::ScenarioScript::load(o.scenario));
+    if (!runner.errors().empty()) {
+        for (const std::string& e : runner.errors()) std::cerr << e << "\n";
+        return loghaul::content::ScenarioRunner::kBadScript;
+    }
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    const int rc = runner.run(engine, std::cout);
+    engine.shutdown();
+    return rc;
 }
 
 int runScreenshot(const app::Options& o) {
@@ -168,11 +183,8 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
-    if (!options.scenario.empty() || options.autopilot || options.legacy) {
-        std::cerr << "loghaul: "
-                  << (!options.scenario.empty() ? "--scenario"
-                      : options.autopilot       ? "--autopilot"
-                                                : "--legacy")
+    if (options.autopilot || options.legacy) {
+        std::cerr << "loghaul: " << (options.autopilot ? "--autopilot" : "--legacy")
                   << " is not available in this build yet\n";
         return 1;
     }
@@ -181,6 +193,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
+        if (!options.scenario.empty()) return runScenario(options);
         if (!options.screenshot.empty()) return runScreenshot(options);
         if (options.headless) return runHeadless(options);
         return runWindow(options);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "gameplay/GameState.h"
+
+namespace platform {
+class Engine;
+class GameObject;
+class Input;
+class UiSystem;
+class VehicleController;
+}  // namespace platform
+
+namespace loghaul {
+class DataContainer;
+class GameMaster;
+}  // namespace loghaul
+
+namespace loghaul::content {
+
+struct GameSceneParts;
+
+// What the scenario runner and the autopilot reach of the running game: the game controller, the
+// level data, the truck, the widgets by object name, the stored settings. A missing part throws
+// platform::MissingObjectError with its name.
+class GameProbe {
+  public:
+    explicit GameProbe(platform::Engine& engine) : engine_(engine) {}
+
+    platform::Engine& engine() const { return engine_; }
+    GameSceneParts& parts() const;
+    GameMaster& game() const;
+    DataContainer& data() const;
+    platform::VehicleController& car() const;
+    platform::UiSystem& ui() const;
+    platform::Input& input() const;
+
+    GameState state() const;
+    static std::optional<GameState> stateNamed(const std::string& name);
+
+    // An object by name (an active one first), or by a path "Root/Child/..." from the first object
+    // of that name; null when there is none.
+    platform::GameObject* object(const std::string& path) const;
+    // The text of the label on the object, or of the first label below it; nullopt when it has none.
+    static std::optional<std::string> labelText(platform::GameObject& object);
+    // The centre of a widget on screen (pixels, origin bottom-left).
+    static glm::vec2 screenCentre(platform::GameObject& widget);
+
+    // A stored setting as text (an int, a float with up to 6 decimals, or the string); nullopt when
+    // the key is missing.
+    static std::optional<std::string> setting(const std::string& key);
+
+    // Puts the truck (and its trailer, straight behind it) at `position` facing `yawDegrees`, at rest.
+    void teleport(const glm::vec3& position, float yawDegrees) const;
+
+  private:
+    platform::Engine& engine_;
+};
+
+}  // namespace loghaul::content
