@@ -37,7 +37,11 @@ Camera& Cameras::buildMenuCamera(Scene& scene, GameContent& content, Transform* 
     const glm::vec3 back = -forwardFromYaw(depot.yawDegrees + 35);
     glm::vec3 eye = look + back * 26.0f;
     eye.y = std::max(eye.y, content.map().groundHeight(eye.x, eye.z)) + 9.0f;
-    o.transform().setPositionAndRotation(eye, angles::lookRotation(glm::normalize(look - eye)));
+    // Aim left of and above the truck, so it stands in the lower right, clear of the menu's buttons.
+    const glm::vec3 dir = glm::normalize(look - eye);
+    const glm::vec3 right = glm::normalize(glm::vec3(dir.z, 0, -dir.x));
+    const glm::vec3 aim = look - right * 9.0f + glm::vec3(0, 3.5f, 0);
+    o.transform().setPositionAndRotation(eye, angles::lookRotation(glm::normalize(aim - eye)));
     Camera& cam = addCamera(o);
     cam.fieldOfView = 50;
     o.setActive(false);

@@ -7,6 +7,7 @@
 #include "content/GameScene.h"
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
+#include "content/outreach/OutreachBuilder.h"
 #include "content/screens/Screens.h"
 #include "data/DataContainer.h"
 #include "data/DataMaster.h"
@@ -35,6 +36,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/Deformable.h"
@@ -201,9 +203,11 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     const int levelCount = static_cast<int>(container->levelSettings.size());
     scene.create("DataMaster", &masters.transform())
         .addComponent<DataMaster>(std::vector<std::shared_ptr<BaseDataContainer>>{container});
-    // These two outlive the scene: each keeps its whole tree, so they stand at the root.
+    // The profile and the ad manager outlive the scene: each keeps its whole tree, so they stand at
+    // the root.
     scene.create("PlayerData").addComponent<PlayerData>();
-    scene.create("Ads").addComponent<QVAdsManager>();
+    const OutreachConfig outreach = loadOutreachConfig(Settings::shared());
+    buildAdsManager(scene, outreach.ads);
     auto& rescue = scene.create("RescueMaster", &masters.transform()).addComponent<RescueMaster>();
     auto& fog = scene.create("FogMap", &masters.transform()).addComponent<FogMap>();
 
@@ -247,6 +251,10 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.levelCount = levelCount;
     Screens& screens = buildScreens(scene, refs);
     parts.screens = &screens;
+
+    // The start menu carries the cross-promotion banner and the share and privacy buttons.
+    buildCrossPromoBanner(scene, screens.startMenu, outreach.crossPromo);
+    buildSocialButtons(scene, *screens.startMenu, outreach.social);
 
     rescue.rescuePopup = screens.rescuePopup;
     rescue.callButton = screens.rescueCall;

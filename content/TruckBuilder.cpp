@@ -201,7 +201,9 @@ void TruckBuilder::buildBody(Scene& scene, TruckParts& parts) {
 
     // The direction arrow over the cab: a flat arrow pointing along its forward axis.
     GameObject& arrow = scene.create("DirectionArrow", &ct);
-    arrow.transform().setLocalPosition({0, 4.7f, 2.2f});
+    // Above the crane's top, so the rig never hides it.
+    arrow.transform().setLocalPosition({0, 7.6f, 1.1f});
+    arrow.transform().setLocalScale(glm::vec3(1.8f));
     MeshBuilder a;
     const glm::vec4 green(0.25f, 0.95f, 0.35f, 1);
     a.box(MeshBuilder::place({0, 0, -0.35f}), {0.35f, 0.12f, 0.9f}, green);

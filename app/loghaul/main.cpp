@@ -14,6 +14,8 @@
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
 #include "content/scenario/ScenarioRunner.h"
+#include "data/DataContainer.h"
+#include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -107,6 +109,21 @@ int runScreenshot(const app::Options& o) {
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
     const int frames = o.frames ? *o.frames : kScreenshotFrames;
+    if (o.level || o.freeride) {
+        // A picture of a level under way: start it as the level list would, then let it settle.
+        engine.runFrames(5, kFixedFrame);
+        loghaul::DataContainer* data = loghaul::DataContainer::instance;
+        loghaul::GameMaster* game = loghaul::GameMaster::instance;
+        const int count = data ? static_cast<int>(data->levelSettings.size()) : 0;
+        if (!data || !game || (o.level && *o.level > count)) {
+            std::cerr << "loghaul: there is no level " << (o.level ? *o.level : 0) << " to show (" << count
+                      << " levels)\n";
+            return 1;
+        }
+        data->gameMode = o.freeride ? loghaul::GameModes::FREERIDE : loghaul::GameModes::CAREER;
+        if (o.level) data->currentLevel = *o.level - 1;
+        game->ChangeGameState(loghaul::GameState::StartLevel);
+    }
     for (int k = 0; k < frames && !engine.quitRequested(); ++k) engine.runFrame(kFixedFrame);
     window->beginFrame();
     renderer.drawFrame(engine.scene());
