@@ -1,6 +1,8 @@
 #include "services/Deformable.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 
@@ -18,7 +20,7 @@ using platform::Log;
 
 std::vector<platform::Ref<Deformer>> Deformable::_deformers;
 
-namespace {
+namespace mud {
 
 // Vertices are tested against the wheels in chunks of this many, laid out one array per axis so
 // the distance loop runs on SIMD lanes. The arithmetic per vertex and wheel is the same as the
@@ -26,7 +28,10 @@ namespace {
 constexpr int kChunk = 256;
 
 struct Chunk {
-    float x[kChunk], y[kChunk], z[kChunk];
+    float x[kChunk], y[kChunk], z[kChunk];     // current positions
+    float bx[kChunk], by[kChunk], bz[kChunk];  // base positions
+    float nx[kChunk], ny[kChunk], nz[kChunk];  // push directions (mesh normals)
+    float a[kChunk];
     float best[kChunk];
     int arg[kChunk];
 };
@@ -36,9 +41,13 @@ struct Source {
     float x, y, z, spacing;
 };
 
+// The lane loops get a second, eight-lane build for processors that have it; the operations and
+// their order are the same, so every result is too.
+#define LOGHAUL_MUD_LANES __attribute__((target_clones("avx2", "default")))
+
 // The nearest qualifying wheel of every vertex of the chunk, in list order (a tie keeps the
 // earlier wheel).
-void nearest(Chunk& c, const Source& s, float maxDistance) {
+LOGHAUL_MUD_LANES void nearest(Chunk& c, const Source& s, float maxDistance) {
     const float sx = s.x, sy = s.y, sz = s.z, spacing = s.spacing;
     const int index = s.index;
     for (int k = 0; k < kChunk; ++k) {
@@ -70,7 +79,120 @@ glm::vec3 normalised(const glm::vec3& v) {
     return glm::vec3(0);
 }
 
-}  // namespace
+// `yes` where q holds, else `no`, bit for bit (a blend the vector lanes can do).
+inline float pick(bool q, float yes, float no) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(q);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & mask) |
+                                (std::bit_cast<std::uint32_t>(no) & ~mask));
+}
+
+inline float remap01(float val, float inUpperEnd) {
+    return (val - 0.0f) * (1.0f - 0.0f) / (inUpperEnd - 0.0f) + 0.0f;
+}
+
+// The pressing rule for the chunk's vertices along their normals, lane by lane; a vertex that no
+// wheel reached (best distance still the largest float) keeps its values.
+template <bool restore>
+inline void pressLanes(Chunk& c, float er, float view, float fade, float dir, float depth, float dt) {
+    for (int k = 0; k < kChunk; ++k) {
+        const bool q = c.best[k] < FLT_MAX;
+        const float remap = remap01(c.best[k], er);
+        const float a = c.a[k];
+        const float x = a - (view - remap) * dt * fade;
+        const float upper = 1.0f < x ? 1.0f : x;
+        const float pressed = x < 0.0f ? 0.0f : upper;  // clamped to [0, 1]
+        const float alpha = restore ? pressed : (pressed < a ? pressed : a);
+        const float f = 1 - alpha;
+        c.a[k] = pick(q, alpha, a);
+        c.x[k] = pick(q, c.bx[k] + c.nx[k] * dir * f * depth, c.x[k]);
+        c.y[k] = pick(q, c.by[k] + c.ny[k] * dir * f * depth, c.y[k]);
+        c.z[k] = pick(q, c.bz[k] + c.nz[k] * dir * f * depth, c.z[k]);
+    }
+}
+
+LOGHAUL_MUD_LANES void pressChunk(Chunk& c, bool restore, float er, float view, float fade, float dir,
+                                  float depth, float dt) {
+    if (restore)
+        pressLanes<true>(c, er, view, fade, dir, depth, dt);
+    else
+        pressLanes<false>(c, er, view, fade, dir, depth, dt);
+}
+
+// Copies `count` vertices into the chunk's lanes (the distance loops run over whole chunks).
+static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec4) == 4 * sizeof(float));
+
+// Splits `count` packed triples into three lanes arrays.
+template <int count>
+void deinterleave(const glm::vec3* src, float* __restrict x, float* __restrict y, float* __restrict z) {
+    const float* __restrict f = reinterpret_cast<const float*>(src);
+    for (int k = 0; k < count; ++k) {
+        x[k] = f[3 * k];
+        y[k] = f[3 * k + 1];
+        z[k] = f[3 * k + 2];
+    }
+}
+
+// Copies a whole chunk of vertices into its lanes.
+template <int count>
+void loadChunk(Chunk& c, const glm::vec3* v, const glm::vec3* b, const glm::vec3* nrm, const glm::vec4* col) {
+    deinterleave<count>(v, c.x, c.y, c.z);
+    deinterleave<count>(b, c.bx, c.by, c.bz);
+    if (nrm) deinterleave<count>(nrm, c.nx, c.ny, c.nz);
+    const float* f = reinterpret_cast<const float*>(col);
+    for (int k = 0; k < count; ++k) c.a[k] = f[4 * k + 3];
+    for (int k = 0; k < kChunk; ++k) c.best[k] = FLT_MAX, c.arg[k] = -1;
+}
+
+// The last, shorter chunk: the lanes past its end hold a vertex at the origin, whose results are
+// never written back.
+void loadPartial(Chunk& c, int m, const glm::vec3* v, const glm::vec3* b, const glm::vec3* nrm,
+                 const glm::vec4* col) {
+    for (int k = 0; k < kChunk; ++k) {
+        const bool in = k < m;
+        const glm::vec3 p = in ? v[k] : glm::vec3(0), q = in ? b[k] : glm::vec3(0);
+        const glm::vec3 n = in && nrm ? nrm[k] : glm::vec3(0);
+        c.x[k] = p.x, c.y[k] = p.y, c.z[k] = p.z;
+        c.bx[k] = q.x, c.by[k] = q.y, c.bz[k] = q.z;
+        c.nx[k] = n.x, c.ny[k] = n.y, c.nz[k] = n.z;
+        c.a[k] = in ? col[k].a : 1.0f;
+        c.best[k] = FLT_MAX, c.arg[k] = -1;
+    }
+}
+
+// The box around the chunk's first m vertices (a NaN coordinate is passed over).
+void chunkBounds(const Chunk& c, int m, glm::vec3& lo, glm::vec3& hi) {
+    constexpr int L = 8;
+    float lx[L], ly[L], lz[L], hx[L], hy[L], hz[L];
+    for (int j = 0; j < L; ++j) lx[j] = ly[j] = lz[j] = FLT_MAX, hx[j] = hy[j] = hz[j] = -FLT_MAX;
+    int k = 0;
+    for (; k + L <= m; k += L)
+        for (int j = 0; j < L; ++j) {
+            const float x = c.x[k + j], y = c.y[k + j], z = c.z[k + j];
+            lx[j] = x < lx[j] ? x : lx[j], ly[j] = y < ly[j] ? y : ly[j], lz[j] = z < lz[j] ? z : lz[j];
+            hx[j] = x > hx[j] ? x : hx[j], hy[j] = y > hy[j] ? y : hy[j], hz[j] = z > hz[j] ? z : hz[j];
+        }
+    for (; k < m; ++k) {
+        const float x = c.x[k], y = c.y[k], z = c.z[k];
+        lx[0] = x < lx[0] ? x : lx[0], ly[0] = y < ly[0] ? y : ly[0], lz[0] = z < lz[0] ? z : lz[0];
+        hx[0] = x > hx[0] ? x : hx[0], hy[0] = y > hy[0] ? y : hy[0], hz[0] = z > hz[0] ? z : hz[0];
+    }
+    lo = glm::vec3(FLT_MAX), hi = glm::vec3(-FLT_MAX);
+    for (int j = 0; j < L; ++j) {
+        lo = glm::min(lo, glm::vec3(lx[j], ly[j], lz[j]));
+        hi = glm::max(hi, glm::vec3(hx[j], hy[j], hz[j]));
+    }
+}
+
+}  // namespace mud
+
+using mud::Chunk;
+using mud::chunkBounds;
+using mud::kChunk;
+using mud::loadChunk;
+using mud::loadPartial;
+using mud::normalised;
+using mud::pressChunk;
+using mud::Source;
 
 float Deformable::Remap(float val, float inLowerEnd, float inUpperEnd, float outLowerEnd, float outUpperEnd) {
     return (val - inLowerEnd) * (outUpperEnd - outLowerEnd) / (inUpperEnd - inLowerEnd) + outLowerEnd;
@@ -164,6 +286,44 @@ bool Deformable::DisplaceByMeshNormal(std::vector<glm::vec3>& verts, const std::
     return deform(verts, &normals, clrs);
 }
 
+// The pressing rule along the mesh normals for one chunk, then its vertices written back.
+void Deformable::pushAlongNormals(Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
+                                  std::vector<glm::vec4>& clrs, float dt) {
+    const float er = _effectRange, view = viewDistance, fade = fadeSpeed, dir = orient,
+                depth = _deformMagnifier;
+    pressChunk(c, _restore, er, view, fade, dir, depth, dt);
+    int lastHit = -1;
+    for (int k = 0; k < m; ++k) {
+        verts[start + k] = {c.x[k], c.y[k], c.z[k]};
+        clrs[start + k].a = c.a[k];
+        if (c.best[k] < FLT_MAX) lastHit = k;
+    }
+    if (lastHit >= 0) {
+        modified = true;
+        remapDist = Remap(c.best[lastHit], 0, er, 0, 1);
+    }
+}
+
+// The dynamic push, vertex by vertex: its direction depends on the nearest wheel.
+void Deformable::pushScalar(Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
+                            std::vector<glm::vec4>& clrs, bool awayFromWheel, float dt) {
+    for (int k = 0; k < m; ++k) {
+        if (c.arg[k] < 0) continue;
+        const size_t v = start + k;
+        modified = true;
+        minDist = c.best[k];
+        closestDeformer = c.arg[k];
+        if (awayFromWheel) dynNormal = normalised(_bVertices[v] - _localDeformerPosition[closestDeformer]);
+        remapDist = Remap(minDist, 0, _effectRange, 0, 1);
+        const float a = clrs[v].a;
+        const float x = a - (viewDistance - remapDist) * dt * fadeSpeed;
+        const float pressed = std::clamp(x, 0.0f, 1.0f);
+        const float alpha = _restore ? pressed : std::min(a, pressed);
+        clrs[v].a = alpha;
+        verts[v] = _bVertices[v] + dynNormal * (1 - alpha) * _deformMagnifier;
+    }
+}
+
 bool Deformable::deform(std::vector<glm::vec3>& verts, const std::vector<glm::vec3>* normals,
                         std::vector<glm::vec4>& clrs) {
     const bool dynamic = normals == nullptr;
@@ -199,19 +359,14 @@ bool Deformable::deform(std::vector<glm::vec3>& verts, const std::vector<glm::ve
 
     for (size_t start = 0; start < n; start += kChunk) {
         const int m = static_cast<int>(std::min<size_t>(kChunk, n - start));
-        glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
-        for (int k = 0; k < kChunk; ++k) {
-            const glm::vec3 v = k < m ? verts[start + k] : glm::vec3(0);
-            c.x[k] = v.x;
-            c.y[k] = v.y;
-            c.z[k] = v.z;
-            c.best[k] = FLT_MAX;
-            c.arg[k] = -1;
-            if (k < m) {
-                lo = glm::min(lo, v);
-                hi = glm::max(hi, v);
-            }
-        }
+        if (m == kChunk)
+            loadChunk<kChunk>(c, &verts[start], &_bVertices[start], dynamic ? nullptr : &(*normals)[start],
+                              &clrs[start]);
+        else
+            loadPartial(c, m, &verts[start], &_bVertices[start], dynamic ? nullptr : &(*normals)[start],
+                        &clrs[start]);
+        glm::vec3 lo, hi;
+        chunkBounds(c, m, lo, hi);
         near.clear();
         for (const Source& s : sources)
             if (!outOfReach(lo, hi, s, maxDistance)) near.push_back(&s);
@@ -225,25 +380,14 @@ bool Deformable::deform(std::vector<glm::vec3>& verts, const std::vector<glm::ve
             const float dx = c.x[k] - s.x, dy = c.y[k] - s.y, dz = c.z[k] - s.z;
             vtxDist = std::sqrt(dx * dx + dy * dy + dz * dz) - s.spacing;
         }
-        for (int k = 0; k < m; ++k) {
-            if (c.arg[k] < 0) continue;
-            const size_t v = start + k;
-            modified = true;
-            minDist = c.best[k];
-            if (dynamic) {
-                closestDeformer = c.arg[k];
-                if (awayFromWheel)
-                    dynNormal = normalised(_bVertices[v] - _localDeformerPosition[closestDeformer]);
-            }
-            remapDist = Remap(minDist, 0, _effectRange, 0, 1);
-            const float a = clrs[v].a;
-            const float x = a - (viewDistance - remapDist) * dt * fadeSpeed;
-            const float pressed = std::clamp(x, 0.0f, 1.0f);
-            const float alpha = _restore ? pressed : std::min(a, pressed);
-            clrs[v].a = alpha;
-            const glm::vec3 push = dynamic ? dynNormal : (*normals)[v] * orient;
-            verts[v] = _bVertices[v] + push * (1 - alpha) * _deformMagnifier;
+        if (near.empty()) {
+            if (last) minDist = FLT_MAX;
+            continue;
         }
+        if (dynamic)
+            pushScalar(c, m, start, verts, clrs, awayFromWheel, dt);
+        else
+            pushAlongNormals(c, m, start, verts, clrs, dt);
         if (last) minDist = c.best[m - 1];
     }
     i = static_cast<int>(n);

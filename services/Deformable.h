@@ -19,6 +19,9 @@ class MeshRenderer;
 namespace loghaul {
 
 class Deformer;
+namespace mud {
+struct Chunk;
+}
 
 // Soft ground that the car's wheels press down. Each vertex near a wheel sinks along its normal
 // (or along a push direction) and, by default, springs back when the wheel is at a middle
@@ -82,6 +85,10 @@ class Deformable : public platform::Component {
   private:
     bool deform(std::vector<glm::vec3>& verts, const std::vector<glm::vec3>* normals,
                 std::vector<glm::vec4>& clrs);
+    void pushAlongNormals(mud::Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
+                          std::vector<glm::vec4>& clrs, float dt);
+    void pushScalar(mud::Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
+                    std::vector<glm::vec4>& clrs, bool awayFromWheel, float dt);
     bool initialised_ = false;
 };
 
