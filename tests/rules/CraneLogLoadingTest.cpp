@@ -12,6 +12,7 @@
 #include "equipment/GrappleGrip.h"
 #include "gameplay/GameMaster.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/FixedJoint.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -40,6 +41,8 @@ struct Yard {
     ManipulatorScrollbar* boom1Slider = nullptr;
     ManipulatorScrollbar* boom2Slider = nullptr;
     ManipulatorScrollbar* grappleSlider = nullptr;
+    // Called after every frame the operator runs.
+    std::function<void()> watch;
 
     Yard() {
         engine.time().fixedDeltaTime = kStep;
@@ -51,6 +54,8 @@ struct Yard {
         truck = content::TruckBuilder::build(engine.scene(), {0, 0.5f, 0}, 0);
         truck.controller->playerDriven = false;
         crane = truck.car->getComponent<Manipulator>();
+        // A crane operator's pace: a boom far from its limit swings at about 45 degrees a second.
+        crane->sensitivity = 0.3f;
         GameObject& panel = engine.scene().create("CranePanel");
         auto slider = [&](const char* name) {
             GameObject& o = engine.scene().create(name, &panel.transform());
@@ -83,6 +88,7 @@ struct Yard {
     bool until(float seconds, const std::function<bool()>& done) {
         for (float t = 0; t < seconds; t += kStep) {
             engine.runFrame(kStep);
+            if (watch) watch();
             if (done()) return true;
         }
         return false;
@@ -202,6 +208,15 @@ TEST(CraneLogLoading, PicksALogOffTheGroundAndPutsItOnTheLoadBed) {
     ASSERT_TRUE(y.moveGrappleTo(logAt + glm::vec3(0, 0.05f, 0)));
     ASSERT_TRUE(y.closeGrapple(8)) << "both jaws close on the log";
     EXPECT_EQ(y.grip()->held(), log.getComponent<Rigidbody>());
+    // From here on it rides with the grapple: no drift, no shaking loose.
+    const Transform& holder = y.grip()->holder->transform();
+    const glm::vec3 held = holder.inverseTransformPoint(log.transform().position());
+    float drift = 0;
+    y.watch = [&] {
+        if (y.grip()->held())
+            drift = std::max(drift,
+                             glm::distance(holder.inverseTransformPoint(log.transform().position()), held));
+    };
 
     // Lift it clear of the cab and the stakes, swing back over the bed and turn it lengthwise.
     ASSERT_TRUE(y.moveGrappleTo(logAt + glm::vec3(0, 5.0f, 0)));
@@ -219,6 +234,8 @@ TEST(CraneLogLoading, PicksALogOffTheGroundAndPutsItOnTheLoadBed) {
     ASSERT_TRUE(y.moveGrappleTo(over));
     ASSERT_TRUE(y.moveGrappleTo(onBed));
     ASSERT_TRUE(y.openGrapple(6));
+    EXPECT_LT(drift, 0.15f) << "how far the log moved in the grapple while held";
+    y.watch = nullptr;
     ASSERT_TRUE(y.moveGrappleTo(over)) << "the empty grapple goes back up";
     y.run(3);
 
@@ -237,6 +254,47 @@ TEST(CraneLogLoading, PicksALogOffTheGroundAndPutsItOnTheLoadBed) {
     const glm::vec3 c = log.transform().position();
     EXPECT_TRUE(c.x > bed.min.x && c.x < bed.max.x && c.y > bed.min.y && c.y < bed.max.y && c.z > bed.min.z &&
                 c.z < bed.max.z);
+}
+
+// A log on the ground 4 m left of the pillar, along the truck, with the grapple lowered round it.
+GameObject& logInReach(Yard& y, const char* tag = "Cargo") {
+    const glm::vec3 pillar = y.crane->rotTransform->transform().position();
+    GameObject& log =
+        content::Prefabs::makeLog(y.engine.scene(), nullptr, {pillar.x - 4.0f, 0.2f, pillar.z}, "Log");
+    log.tag = tag;
+    log.transform().setLocalEulerAngles({0, 90, 0});
+    y.run(2);
+    const glm::vec3 at = log.transform().position();
+    EXPECT_TRUE(y.turn(
+        Manipulator::kBaseAxis, [&] { return y.baseYaw(); }, 90));
+    EXPECT_TRUE(y.moveGrappleTo(at + glm::vec3(0, 1.2f, 0)));
+    EXPECT_TRUE(y.moveGrappleTo(at + glm::vec3(0, 0.05f, 0)));
+    return log;
+}
+
+TEST(CraneLogLoading, OpeningTheGrappleInTheAirDropsTheLog) {
+    Yard y;
+    GameObject& log = logInReach(y);
+    const glm::vec3 at = log.transform().position();
+    ASSERT_TRUE(y.closeGrapple(8));
+    ASSERT_TRUE(y.moveGrappleTo(at + glm::vec3(0, 2.5f, 0)));
+    EXPECT_GT(log.transform().position().y, 1.5f);
+    ASSERT_TRUE(y.openGrapple(6));
+    EXPECT_EQ(log.getComponent<platform::FixedJoint>(), nullptr) << "the hold is gone";
+    y.run(3);
+    EXPECT_NEAR(log.transform().position().y, content::Prefabs::kLogRadius, 0.05f) << "back on the ground";
+    EXPECT_EQ(y.grip()->held(), nullptr) << "the open jaws do not take it again";
+}
+
+TEST(CraneLogLoading, OnlyCargoIsGripped) {
+    Yard y;
+    GameObject& log = logInReach(y, "Untagged");
+    const glm::vec3 at = log.transform().position();
+    EXPECT_FALSE(y.closeGrapple(4));
+    ASSERT_TRUE(y.moveGrappleTo(at + glm::vec3(0, 2.5f, 0)));
+    // Only the jaws' colliders meet it (their hooks may cradle it): nothing joins it to the crane.
+    EXPECT_EQ(y.grip()->held(), nullptr);
+    EXPECT_EQ(log.getComponent<platform::FixedJoint>(), nullptr);
 }
 
 TEST(CraneLogLoading, TheOpenGrapplePushesALogAsideWithoutHoldingIt) {
