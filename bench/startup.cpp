@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "content/GameScene.h"
+#include "data/DataContainer.h"
+#include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -55,11 +57,15 @@ void BM_SceneReload(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One headless frame of the whole scene while the truck drives off the depot.
+// One headless frame of the whole game while the truck drives the first career level.
 void BM_FrameWhileDriving(benchmark::State& state) {
     platform::Log::setEcho(false);
     platform::Engine engine;
     boot(engine);
+    engine.runFrames(5, kFrame);
+    loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
+    loghaul::DataContainer::instance->currentLevel = 0;
+    loghaul::GameMaster::instance->ChangeGameState(loghaul::GameState::StartLevel);
     auto& car = *loghaul::content::GameScene::parts(engine)->truck.controller;
     car.playerDriven = false;
     car.engineStartDelay = 0;
@@ -68,6 +74,7 @@ void BM_FrameWhileDriving(benchmark::State& state) {
     car.controls.throttle = 0.7f;
     for (auto _ : state) engine.runFrame(kFrame);
     state.counters["speed_kmh"] = car.speed;
+    state.counters["playing"] = loghaul::GameMaster::instance->gameState == loghaul::GameState::Play;
 }
 BENCHMARK(BM_FrameWhileDriving)->Unit(benchmark::kMicrosecond)->Iterations(600);
 

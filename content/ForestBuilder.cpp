@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
 
 namespace loghaul::content {
 
@@ -131,6 +132,27 @@ GameContent::Meshes buildBatches(GameContent& content) {
     return out;
 }
 
+// The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
+// the physics a handful of objects.
+GameContent::Meshes buildDeepTrunks(GameContent& content) {
+    const MapLayout& map = content.map();
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    std::map<std::pair<int, int>, MeshBuilder> squares;
+    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
+        const TreeSpot& t = map.trees()[ti];
+        if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;
+        const int kind = std::clamp(t.kind, 0, 2);
+        squares[squareOf(t)].frustum(MeshBuilder::place(t.position),
+                                     ForestBuilder::trunkRadius(kind) * t.scale,
+                                     ForestBuilder::trunkRadius(kind) * t.scale,
+                                     ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
+    }
+    GameContent::Meshes out;
+    for (auto& [key, b] : squares)
+        out.push_back(b.take("Trunks" + std::to_string(key.first) + "_" + std::to_string(key.second)));
+    return out;
+}
+
 }  // namespace
 
 GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
@@ -153,7 +175,6 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
         o.addComponent<MeshRenderer>(mesh);
     }
 
-    std::map<std::pair<int, int>, GameObject*> deepColliders;
     int breakableCount = 0, ropeCount = 0;
     const std::vector<float>& roadDistance = content.treeRoadDistances();
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
@@ -182,17 +203,12 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             o.layer = layers::Trees;
             o.transform().setPosition(t.position);
             addTrunkCollider(o, t, glm::vec3(0));
-        } else {
-            const auto key = squareOf(t);
-            GameObject*& holder = deepColliders[key];
-            if (!holder) {
-                holder =
-                    &scene.create("DeepForest" + std::to_string(key.first) + "_" + std::to_string(key.second),
-                                  &forest.transform());
-                holder->layer = layers::Trees;
-            }
-            addTrunkCollider(*holder, t, t.position);
         }
+    }
+    for (const auto& mesh : content.cached("DeepTrunks", [&] { return buildDeepTrunks(content); })) {
+        GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
+        o.layer = layers::Trees;
+        o.addComponent<MeshCollider>().setMesh(mesh);
     }
     return forest;
 }
