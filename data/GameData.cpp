@@ -101,6 +101,7 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
                    {"type", "engineUpgrade", "brakeUpgrade", "steerUpgrade", "tankVolume", "MAXTANKVOLUME",
                     "durability", "MAXDURABILITY", "price", "bought", "current"});
         o->cars.emplace();
+        std::uint32_t typeLayout = kNoNode;
         for (const Value& item : g.items(cars)) {
             const NodeId n = asObject(g, item, "GameData.cars[]");
             if (n == kNoNode) {
@@ -109,7 +110,7 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
             }
             m.bind(g, n);
             o->cars->push_back(std::make_shared<PlayerCar>(
-                static_cast<CarType>(asEnum(g, m[0], F::kCarType, "PlayerCar.type")),
+                static_cast<CarType>(asEnum(g, m[0], F::kCarType, "PlayerCar.type", typeLayout)),
                 asInt32(m[1], "PlayerCar.engineUpgrade"), asInt32(m[2], "PlayerCar.brakeUpgrade"),
                 asInt32(m[3], "PlayerCar.steerUpgrade"), asSingle(m[4], "PlayerCar.tankVolume"),
                 asSingle(m[5], "PlayerCar.MAXTANKVOLUME"), asSingle(m[6], "PlayerCar.durability"),

@@ -80,6 +80,7 @@ std::shared_ptr<GameDataObject> GameDataObject::fromGraph(const nrbf::Graph& g, 
     const auto items = g.items(array);
     o->levelSettings.emplace();
     o->levelSettings->reserve(items.size());
+    std::uint32_t stateLayout = kNoNode, cargoLayout = kNoNode;
     for (const Value& item : items) {
         const NodeId n = asObject(g, item, "GameDataObject.levelSettings[]");
         if (n == kNoNode) {
@@ -88,14 +89,16 @@ std::shared_ptr<GameDataObject> GameDataObject::fromGraph(const nrbf::Graph& g, 
         }
         m.bind(g, n);
         auto l = std::make_shared<LevelSettings>();
-        l->state = static_cast<LevelState>(asEnum(g, m[0], F::kLevelState, "LevelSettings.state"));
+        l->state =
+            static_cast<LevelState>(asEnum(g, m[0], F::kLevelState, "LevelSettings.state", stateLayout));
         l->night = asBoolean(m[1], "LevelSettings.night");
         l->enableCrashes = asBoolean(m[2], "LevelSettings.enableCrashes");
         l->crashCount = asInt32(m[3], "LevelSettings.crashCount");
         l->loadLogs = asBoolean(m[4], "LevelSettings.loadLogs");
         l->logsCount = asInt32(m[5], "LevelSettings.logsCount");
         l->enableCargo = asBoolean(m[6], "LevelSettings.enableCargo");
-        l->cargoType = static_cast<CargoType>(asEnum(g, m[7], F::kCargoType, "LevelSettings.cargoType"));
+        l->cargoType =
+            static_cast<CargoType>(asEnum(g, m[7], F::kCargoType, "LevelSettings.cargoType", cargoLayout));
         l->startPointNum = asInt32(m[8], "LevelSettings.startPointNum");
         l->finishPointNum = asInt32(m[9], "LevelSettings.finishPointNum");
         l->bonus = asInt32(m[10], "LevelSettings.bonus");

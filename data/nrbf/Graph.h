@@ -49,12 +49,14 @@ struct ClassLayout {
 
 struct Value {
     enum class Kind : std::uint8_t { Null, Primitive, Node };
-    Kind kind = Kind::Null;
-    PrimitiveType type = PrimitiveType::None;
-    NodeId node = kNoNode;   // Kind::Node; for a Decimal, the string node with its text
-    std::uint64_t bits = 0;  // a primitive's little-endian bits, zero-extended
+    // No member initialisers: a value-initialised Value ({}, or a new pool slot) is all zero,
+    // which is null, and pools of them are cleared by memset.
+    Kind kind;
+    PrimitiveType type;
+    NodeId node;         // Kind::Node; for a Decimal, the string node with its text
+    std::uint64_t bits;  // a primitive's little-endian bits, zero-extended
 
-    static Value null() { return {}; }
+    static Value null() { return {Kind::Null, PrimitiveType::None, 0, 0}; }
     static Value ref(NodeId n) { return {Kind::Node, PrimitiveType::None, n, 0}; }
     static Value primitive(PrimitiveType t, std::uint64_t bits) {
         return {Kind::Primitive, t, kNoNode, bits};
@@ -162,9 +164,7 @@ class Graph {
         const auto first = static_cast<std::uint32_t>(values.size());
         if (count > 0xfffffff0u - first) tooLarge();
         nodes.push_back({kind, PrimitiveType::None, type, first, count});
-        if (values.capacity() < values.size() + count)
-            values.reserve(std::max(values.size() + count, 2 * values.capacity()));
-        for (std::uint32_t i = 0; i < count; ++i) values.emplace_back();
+        values.resize(values.size() + count);
         return static_cast<NodeId>(nodes.size() - 1);
     }
     [[noreturn]] static void tooLarge();

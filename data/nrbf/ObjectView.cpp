@@ -57,6 +57,15 @@ std::int32_t asEnum(const Graph& g, const Value& v, std::string_view enumClass, 
     return asInt32(g.items(v.node)[0], what);
 }
 
+std::int32_t asEnum(const Graph& g, const Value& v, std::string_view enumClass, std::string_view what,
+                    std::uint32_t& checkedLayout) {
+    if (v.isNode() && g.nodes[v.node].kind == NodeKind::Object && g.nodes[v.node].type == checkedLayout)
+        return asInt32(g.values[g.nodes[v.node].first], what);
+    const std::int32_t value = asEnum(g, v, enumClass, what);
+    checkedLayout = g.nodes[v.node].type;
+    return value;
+}
+
 std::optional<std::string> asString(const Graph& g, const Value& v, std::string_view what) {
     if (v.isNull()) return std::nullopt;
     if (!v.isNode() || g.nodes[v.node].kind != NodeKind::String) cast(what, "a String");

@@ -47,6 +47,9 @@ float asSingle(const Value& v, std::string_view what);
 bool asBoolean(const Value& v, std::string_view what);
 // An enumeration value: an object of `enumClass` whose "value__" is an Int32.
 std::int32_t asEnum(const Graph& g, const Value& v, std::string_view enumClass, std::string_view what);
+// The same for many values of one enumeration: `checkedLayout` remembers the layout found right.
+std::int32_t asEnum(const Graph& g, const Value& v, std::string_view enumClass, std::string_view what,
+                    std::uint32_t& checkedLayout);
 std::optional<std::string> asString(const Graph& g, const Value& v, std::string_view what);
 // An array of objects (or values), kNoNode when null.
 NodeId asArray(const Graph& g, const Value& v, std::string_view what);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -30,6 +31,7 @@ struct Pending {
     std::uint32_t slot;
     std::int32_t id;
     std::uint32_t offset;
+    NodeId owner;  // the object or array whose member or element this is
 };
 
 struct NodeInfo {
@@ -43,6 +45,7 @@ struct Scratch {
     std::vector<Pending> pending;
     std::vector<NodeInfo> info;
     std::vector<std::uint8_t> state;
+    std::vector<std::uint32_t> heights;
 };
 
 class StreamReader {
@@ -55,7 +58,8 @@ class StreamReader {
           negIds_(scratch.negIds),
           pending_(scratch.pending),
           info_(scratch.info),
-          state_(scratch.state) {
+          state_(scratch.state),
+          heights_(scratch.heights) {
         posIds_.assign(64, kNoNode);
         negIds_.assign(64, kNoNode);
         pending_.clear();
@@ -210,16 +214,30 @@ class StreamReader {
         return s ? *s : kNoNode;
     }
     void define(std::size_t at, std::int32_t id, NodeId node) {
-        if (id == 0) fail(at, "object id 0 is reserved");
-        NodeId* s = idSlot(id, true);
-        if (*s != kNoNode) fail(at, "object id " + std::to_string(id) + " is defined twice");
+        NodeId* s;
+        if (id > 0 && static_cast<std::size_t>(id) < posIds_.size())
+            s = &posIds_[static_cast<std::size_t>(id)];
+        else if (id < 0 && id != INT32_MIN && static_cast<std::size_t>(-id) < negIds_.size())
+            s = &negIds_[static_cast<std::size_t>(-id)];
+        else
+            s = newSlot(at, id);
+        if (*s != kNoNode) [[unlikely]]
+            fail(at, "object id " + std::to_string(id) + " is defined twice");
         *s = node;
         // Nodes are defined as they are made; only Decimal texts are made without an id.
-        while (info_.size() < node) info_.push_back({0, 0});
-        if (info_.size() == node)
+        if (info_.size() == node) [[likely]] {
             info_.push_back({static_cast<std::uint32_t>(at), id});
-        else
-            info_[node] = {static_cast<std::uint32_t>(at), id};
+        } else {
+            while (info_.size() < node) info_.push_back({0, 0});
+            if (info_.size() == node)
+                info_.push_back({static_cast<std::uint32_t>(at), id});
+            else
+                info_[node] = {static_cast<std::uint32_t>(at), id};
+        }
+    }
+    __attribute__((noinline)) NodeId* newSlot(std::size_t at, std::int32_t id) {
+        if (id == 0) fail(at, "object id 0 is reserved");
+        return idSlot(id, true);
     }
 
     void spend(std::size_t at, std::uint64_t n, const char* what) {
@@ -351,7 +369,7 @@ class StreamReader {
     }
 
     // One value record into values[slot]. In arrays, `nullRun` receives the length of a null run.
-    void readValue(std::uint32_t slot, int depth, std::uint32_t* nullRun) {
+    void readValue(std::uint32_t slot, int depth, std::uint32_t* nullRun, NodeId owner) {
         for (;;) {
             const std::size_t at = pos_;
             const std::uint8_t rt = u8();
@@ -374,7 +392,7 @@ class StreamReader {
                 case RecordType::MemberReference: {
                     const std::int32_t id = i32("a reference");
                     g_.values[slot] = Value::ref(kNoNode);
-                    pending_.push_back({slot, id, static_cast<std::uint32_t>(at)});
+                    pending_.push_back({slot, id, static_cast<std::uint32_t>(at), owner});
                     return;
                 }
                 case RecordType::MemberPrimitiveTyped: {
@@ -417,7 +435,7 @@ class StreamReader {
                 const Value v = readPrimitive(types[i].primitive);
                 g_.values[first + i] = v;
             } else {
-                readValue(first + i, depth, nullptr);
+                readValue(first + i, depth, nullptr, node);
             }
         }
     }
@@ -428,7 +446,7 @@ class StreamReader {
         for (std::uint32_t i = 0; i < n;) {
             const std::size_t at = pos_;
             std::uint32_t run = 0;
-            readValue(first + i, depth, &run);
+            readValue(first + i, depth, &run, node);
             if (run > 0) {
                 if (run > n - i) fail(at, "a run of " + std::to_string(run) + " nulls overflows the array");
                 i += run;  // the slots are null already
@@ -496,7 +514,6 @@ class StreamReader {
                     cls = readLayout(at, system, typed, id);
                 }
                 if (inlineValue) g_.classes[cls].valueType = true;
-                spend(at, g_.classes[cls].memberNames.size(), "a class's members");
                 const NodeId node = g_.addObject(cls);
                 define(at, id, node);
                 readMembers(cls, node, depth);
@@ -554,12 +571,16 @@ class StreamReader {
     }
 
     void resolve() {
+        // References that point forward, or back to something without members, cannot close a
+        // cycle; the reference writer's streams have only those.
+        bool forward = true;
         for (const Pending& p : pending_) {
             const NodeId n = lookup(p.id);
             if (n == kNoNode)
                 fail(p.offset,
                      "reference to object id " + std::to_string(p.id) + ", which no record defines");
             g_.values[p.slot].node = n;
+            if (n <= p.owner && hasItems(n)) forward = false;
         }
         if (rootId_ == 0) {
             g_.root = kNoNode;
@@ -567,7 +588,47 @@ class StreamReader {
         }
         g_.root = lookup(rootId_);
         if (g_.root == kNoNode) fail(1, "the root id " + std::to_string(rootId_) + " names no record");
-        checkAcyclic();
+        if (forward)
+            checkDepth();
+        else
+            checkAcyclic();
+    }
+
+    bool hasItems(NodeId n) const {
+        const NodeKind k = g_.nodes[n].kind;
+        return k == NodeKind::Object || k == NodeKind::Array;
+    }
+
+    // Every edge runs to a later node: the height of each node follows from the later ones.
+    void checkDepth() {
+        std::vector<std::uint32_t>& height = heights_;
+        height.assign(g_.nodes.size(), 1);
+        for (std::size_t i = g_.nodes.size(); i-- > 0;) {
+            const Node& n = g_.nodes[i];
+            if (n.kind != NodeKind::Object && n.kind != NodeKind::Array) continue;
+            std::uint32_t h = 1;
+            const Value* v = g_.values.data() + n.first;
+            for (std::uint32_t k = 0; k < n.count; ++k)
+                if (v[k].kind == Value::Kind::Node && height[v[k].node] + 1 > h) h = height[v[k].node] + 1;
+            height[i] = h;
+        }
+        const auto limit = static_cast<std::uint32_t>(limits_.maxGraphDepth);
+        if (height[g_.root] <= limit) return;
+        // Down the deepest path to the first node past the limit.
+        NodeId at = g_.root;
+        for (std::uint32_t depth = 1; depth <= limit; ++depth) {
+            const Node& n = g_.nodes[at];
+            NodeId next = kNoNode;
+            for (std::uint32_t k = 0; k < n.count; ++k) {
+                const Value& v = g_.values[n.first + k];
+                if (v.kind == Value::Kind::Node && height[v.node] + 1 == height[at]) {
+                    next = v.node;
+                    break;
+                }
+            }
+            at = next;
+        }
+        fail(offsetOf(at), "objects nested deeper than " + std::to_string(limits_.maxGraphDepth) + " levels");
     }
 
     // Depth-first walk from the root with an explicit stack: refuses cycles and very deep chains.
@@ -620,6 +681,7 @@ class StreamReader {
     std::vector<Pending>& pending_;
     std::vector<NodeInfo>& info_;
     std::vector<std::uint8_t>& state_;
+    std::vector<std::uint32_t>& heights_;
     std::unordered_map<std::int32_t, NodeId> farIds_;
     std::unordered_map<std::int32_t, int> libraries_;
     std::uint32_t objectElements_ = kNoNode, stringElements_ = kNoNode;
