@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,33 @@ TEST_F(MenuFlowTest, LaterInstallationRunsSkipTheFirstRunSetup) {
     EXPECT_EQ(game.text("TutorialText"), "Level 3: a long haul");
     game.press("CloseTutorial");
     EXPECT_EQ(state(), GameState::Play);
+}
+
+TEST(MenuFlowRestart, TheFirstRunSetupHappensOncePerInstallation) {
+    std::filesystem::path folder;
+    {
+        UiScene first(catalogue());
+        first.frames(2);
+        first.press("OpenLevelsMenu");
+        EXPECT_TRUE(first.data().showMainTutorial);
+        first.data().levelSettings[1]->state = LS::Open;
+        folder = first.dataFolder();
+        // Keep the folder for the second run: copy it aside before the first run removes it.
+        first.engine.shutdown();
+        std::filesystem::copy(folder, folder.string() + "-kept", std::filesystem::copy_options::recursive);
+    }
+    const std::filesystem::path kept = folder.string() + "-kept";
+    {
+        UiScene second(catalogue(), kept);
+        second.frames(2);
+        EXPECT_EQ(second.data().levelSettings[1]->state, LS::Open) << "the saved progress is back";
+        second.press("OpenLevelsMenu");
+        EXPECT_FALSE(second.data().showMainTutorial);
+        EXPECT_FALSE(second.data().showControlsSetup);
+        EXPECT_EQ(second.data().levelSettings[1]->state, LS::Open) << "no second reset";
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(kept, ec);
 }
 
 TEST_F(MenuFlowTest, FreerideStartsAtOnceAndEachStartAddsAnInterstitialCycle) {

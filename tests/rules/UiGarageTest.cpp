@@ -6,6 +6,7 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "outreach/QVAdsManager.h"
 #include "ui/ButtonAvailibleCheck.h"
 #include "ui/ButtonMovement.h"
 #include "ui/LevelButton.h"
@@ -97,11 +98,20 @@ TEST_F(UiGarageTest, ShowingTheGarageRedrawsFromTheContainer) {
     EXPECT_FALSE(game.active("UpgradeTires"));
 }
 
-TEST_F(UiGarageTest, EarnButtonFollowsRewardedAdReadiness) {
-    openGarage(0);
-    game.frames(1);
-    // No ad network is wired in this build, so no rewarded ad is ever ready.
-    EXPECT_FALSE(game.canPress("AddGold"));
+TEST(UiGarageEarn, EarnButtonFollowsRewardedAdReadinessFrameByFrame) {
+    UiScene game({UiLevel{}}, {}, true);
+    platform::Settings::shared().setInt("FirstRun", 0);
+    game.frames(2);
+    game.press("OpenLevelsMenu");
+    game.press("OpenGarage");
+    EXPECT_FALSE(game.canPress("AddGold")) << "nothing loaded yet";
+    int enabledAt = -1;
+    for (int frame = 0; frame < 250 && enabledAt < 0; ++frame) {
+        game.frames(1);
+        EXPECT_EQ(game.canPress("AddGold"), QVAdsManager::IsAvailableRewarded());
+        if (QVAdsManager::IsAvailableRewarded()) enabledAt = frame;
+    }
+    EXPECT_GT(enabledAt, 50) << "about 2.5 s of initialisation and loading";
 }
 
 TEST_F(UiGarageTest, OpenAndClearedLevelsLookAlikeAndClosedOnesDoNotMove) {

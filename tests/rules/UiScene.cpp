@@ -11,6 +11,7 @@
 #include "equipment/WinchLogic.h"
 #include "gameplay/CheckPoint.h"
 #include "outreach/QVAdsManager.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
@@ -61,7 +62,7 @@ const char* const kSwitched[] = {"UIGame",        "UIGameCrane",   "UIStartMenu"
 
 }  // namespace
 
-UiScene::UiScene(std::vector<UiLevel> levels, std::filesystem::path dataFolder) {
+UiScene::UiScene(std::vector<UiLevel> levels, std::filesystem::path dataFolder, bool adNetwork) {
     if (dataFolder.empty()) {
         folder_ = freshFolder();
         ownFolder_ = true;
@@ -80,7 +81,7 @@ UiScene::UiScene(std::vector<UiLevel> levels, std::filesystem::path dataFolder) 
     auto services = platform::EngineServices::install(engine);
     ui = &services.ui;
     engine.time().fixedDeltaTime = kUiStep;
-    build(std::move(levels));
+    build(std::move(levels), adNetwork);
 }
 
 UiScene::~UiScene() {
@@ -95,7 +96,7 @@ UiScene::~UiScene() {
     }
 }
 
-void UiScene::build(std::vector<UiLevel> levels) {
+void UiScene::build(std::vector<UiLevel> levels, bool adNetwork) {
     platform::Scene& s = engine.scene();
     GameMaster::addOnGameStateChange([this](GameState st) { broadcasts.push_back(st); }, this);
 
@@ -150,7 +151,16 @@ void UiScene::build(std::vector<UiLevel> levels) {
         .addComponent<DataMaster>(std::vector<std::shared_ptr<BaseDataContainer>>{container});
     s.create("PlayerData").addComponent<PlayerData>();
     s.create("RescueMaster").addComponent<RescueMaster>();
-    s.create("Ads").addComponent<QVAdsManager>();
+    GameObject& adsGO = s.create("Ads");
+    adsGO.setActive(false);
+    auto& ads = adsGO.addComponent<QVAdsManager>();
+    if (adNetwork) {
+        platform::LocalAdNetwork::install(engine);
+        ads.useAdSdk = true;
+        ads.interstitialId = "test-interstitial";
+        ads.rewardedId = "test-rewarded";
+    }
+    adsGO.setActive(true);
     auto& audio = s.create("AudioMaster").addComponent<AudioMaster>();
     audio.menuBGClip = Sounds::makeMenuMusic();
     audio.levelBGClip = Sounds::makeLevelMusic();

@@ -35,7 +35,9 @@ struct UiLevel {
 
 class UiScene {
   public:
-    explicit UiScene(std::vector<UiLevel> levels, std::filesystem::path dataFolder = {});
+    // With `adNetwork`, the local ad network serves the ad manager (loads take 2 s).
+    explicit UiScene(std::vector<UiLevel> levels, std::filesystem::path dataFolder = {},
+                     bool adNetwork = false);
     ~UiScene();
     UiScene(const UiScene&) = delete;
     UiScene& operator=(const UiScene&) = delete;
@@ -69,7 +71,7 @@ class UiScene {
     std::string text(const std::string& labelName);
 
   private:
-    void build(std::vector<UiLevel> levels);
+    void build(std::vector<UiLevel> levels, bool adNetwork);
     std::filesystem::path folder_;
     bool ownFolder_ = false;
 };
