@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "content/Daylight.h"
 #include "content/GameContent.h"
 #include "content/MeshBuilder.h"
 #include "platform/core/GameObject.h"
@@ -35,6 +36,14 @@ GameObject& Lights::buildEnvironment(Scene& scene, Transform* parent) {
     auto& light = sun.addComponent<Light>(LightType::Directional);
     light.colour = {1.0f, 0.95f, 0.85f};
     light.intensity = kSunIntensity;
+
+    auto& daylight = env.addComponent<Daylight>();
+    daylight.sun = light;
+    daylight.settings = rs;
+    daylight.dayAmbient = rs.ambient;
+    daylight.dayFog = rs.fog.colour;
+    daylight.daySky = rs.sky;
+    daylight.nightSky = {{0.02f, 0.03f, 0.07f}, {0.05f, 0.06f, 0.10f}, {0.03f, 0.03f, 0.04f}};
     return env;
 }
 
