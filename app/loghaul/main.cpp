@@ -26,6 +26,7 @@
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "ui/SettingsPanel.h"
 
 namespace {
 
@@ -38,21 +39,6 @@ std::atomic<bool> gStop{false};
 void onSignal(int) {
     gStop = true;
 }
-
-// Display choices the settings panel stores (read here, once, at start).
-struct DisplaySettings {
-    int frameCap = 60;
-    bool vsync = true;
-    static constexpr const char* kFrameCapKey = "options.frameCap";
-    static constexpr const char* kVsyncKey = "options.vsync";
-    static DisplaySettings load() {
-        DisplaySettings d;
-        platform::Settings& s = platform::Settings::shared();
-        if (s.has(kFrameCapKey)) d.frameCap = std::clamp(s.getInt(kFrameCapKey), 0, 1000);
-        if (s.has(kVsyncKey)) d.vsync = s.getInt(kVsyncKey) != 0;
-        return d;
-    }
-};
 
 void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio) {
     engine.time().fixedDeltaTime = 0.02f;
@@ -139,11 +125,11 @@ int runScreenshot(const app::Options& o) {
 }
 
 int runWindow(const app::Options& o) {
-    const DisplaySettings display = DisplaySettings::load();
+    loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(platform::Settings::shared());
     render::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    wo.fullscreen = o.fullscreen || display.fullscreen;
     wo.vsync = display.vsync;
     wo.backend = render::WindowBackend::Desktop;
     auto window = render::Window::open(wo);
@@ -162,10 +148,14 @@ int runWindow(const app::Options& o) {
     platform::SdlInputSource source(input, window->sdlWindow());
     source.startControllers();
     input.setScreenSize(window->width(), window->height());
+    // The settings panel changes these while the game runs.
+    loghaul::SettingsPanel::displayHook() = [&](const loghaul::DisplayChoices& d) {
+        if (d.fullscreen != window->fullscreen()) window->setFullscreen(d.fullscreen);
+        if (d.vsync != window->vsync()) window->setVsync(d.vsync);
+        display = d;
+    };
 
     using Clock = std::chrono::steady_clock;
-    const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
-                                               : std::chrono::duration<double>(0);
     auto last = Clock::now();
     while (!gStop && !engine.quitRequested()) {
         source.pump();
@@ -178,11 +168,14 @@ int runWindow(const app::Options& o) {
         renderer.drawFrame(engine.scene());
         renderer.present();
         // The cap holds even where the driver ignores vsync.
+        const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
+                                                   : std::chrono::duration<double>(0);
         const auto spent = Clock::now() - now;
         if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
     }
     // Closing the window is quitting: the quit hooks save the game.
     engine.shutdown();
+    loghaul::SettingsPanel::displayHook() = nullptr;
     return 0;
 }
 

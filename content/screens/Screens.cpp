@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/screens/MenuScreens.h"
+#include "content/screens/SettingsScreen.h"
 #include "equipment/CraneMode.h"
 #include "equipment/DriveMode.h"
 #include "equipment/Manipulator.h"
@@ -64,6 +65,7 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     buildLoadingScreen(s);
     buildPopup(s);
     buildRateUs(s, refs);
+    buildSettingsScreen(s);
 
     UIMaster& hud = *s.hud;
     hud.tutorCanvas = s.tutorial;

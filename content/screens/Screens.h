@@ -24,6 +24,7 @@ class VehicleController;
 namespace loghaul {
 class GameMaster;
 class MenuMaster;
+class SettingsPanel;
 class PopupInfo;
 class Tutorial;
 class UIMaster;
@@ -75,6 +76,8 @@ struct Screens {
     platform::GameObject* garageScreen = nullptr;    // "GarageScreen"
     platform::GameObject* rescuePopup = nullptr;     // "RescuePopup"
     platform::GameObject* loading = nullptr;         // "LoadingScreen"
+    platform::GameObject* settingsScreen = nullptr;  // "SettingsScreen", an overlay over any screen
+    SettingsPanel* settings = nullptr;
 
     // Driving HUD widgets for the game controller and the car.
     platform::Slider* fuelGauge = nullptr;

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/input/InputBindings.h"
+
+namespace platform {
+class Settings;
+}
+
+namespace loghaul {
+
+// The display choices the app applies to its window and frame loop.
+struct DisplayChoices {
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameCap = 60;  // frames per second; 0: no cap
+    bool operator==(const DisplayChoices&) const = default;
+};
+
+// The player's options: volumes, display, interface scale and the key and gamepad bindings, kept
+// in the stored settings under "settings." keys. It adds no game state: opening it shows its
+// overlay over whatever screen is up, closing hides it again.
+class SettingsPanel : public platform::Component {
+  public:
+    static constexpr const char* kMusicKey = "settings.musicVolume";
+    static constexpr const char* kSoundKey = "settings.soundVolume";
+    static constexpr const char* kFullscreenKey = "settings.fullscreen";
+    static constexpr const char* kScaleKey = "settings.interfaceScale";
+    static constexpr const char* kFrameCapKey = "settings.frameCap";
+    static constexpr const char* kVsyncKey = "settings.vsync";
+    static constexpr const char* kBindingsKey = "settings.bindings";
+
+    static constexpr float kMinScale = 0.5f;
+    static constexpr float kMaxScale = 2.0f;
+    static constexpr float kScaleStep = 0.1f;
+    static constexpr float kVolumeStep = 0.1f;
+    // The frame caps the panel steps through (0: uncapped).
+    static const std::vector<int>& frameCaps();
+
+    // The bindings a new player starts with; a standard controller's names (SDL's mapping).
+    static platform::InputBindings defaultBindings();
+    // The stored display choices (defaults for missing or unreadable keys).
+    static DisplayChoices loadDisplay(const platform::Settings& store);
+    // A compact list of the controls, one binding a line: "Steer: D / A  |  Pad LeftX".
+    static std::string controlsText(const platform::InputBindings& bindings);
+
+    // What an action is called on screen ("Gear up" for "GearUp"); unknown names as they stand.
+    static std::string actionLabel(const std::string& binding);
+
+    // The app's hook that applies display choices (fullscreen, vsync, frame cap) to its window.
+    static std::function<void(const DisplayChoices&)>& displayHook();
+
+    // The store used; null: platform::Settings::shared().
+    platform::Settings* store = nullptr;
+    // The overlay shown while the panel is open.
+    platform::GameObject* overlay = nullptr;
+    // Raised after any value or binding changed (labels refresh from it).
+    platform::Event<> onChanged;
+
+    // Reads every stored value and applies it to the audio, the widgets, the input and the app.
+    void load();
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    float musicVolume() const { return music_; }
+    float soundVolume() const { return sound_; }
+    float interfaceScale() const { return scale_; }
+    const DisplayChoices& display() const { return display_; }
+    const platform::InputBindings& bindings() const { return bindings_; }
+
+    void setMusicVolume(float v);
+    void setSoundVolume(float v);
+    void setInterfaceScale(float s);
+    void setFullscreen(bool on);
+    void setVsync(bool on);
+    void setFrameCap(int fps);
+    // The next cap of frameCaps() (wrapping).
+    void nextFrameCap();
+
+    // Waits for the next key (keyboard slot) or pad control (gamepad slot) and makes it the
+    // binding's `slot`-th source of that device. Escape cancels a keyboard capture.
+    void beginCapture(const std::string& binding, bool gamepad, int slot = 0);
+    void cancelCapture() { capture_.reset(); }
+    bool capturing() const { return capture_.has_value(); }
+    // Replaces the slot-th source of that device in `binding` (or adds one); false when unknown.
+    bool rebind(const std::string& binding, bool gamepad, int slot, const platform::InputSource& to);
+    // The bindings, volumes, scale and display back to their first values.
+    void resetToDefaults();
+
+    // The sources of a binding on one device, in order.
+    std::vector<platform::InputSource> sourcesOf(const std::string& binding, bool gamepad) const;
+
+    void onAwake() override;
+    void onFrame() override;
+
+  private:
+    struct Capture {
+        std::string binding;
+        bool gamepad = false;
+        int slot = 0;
+    };
+    platform::Settings& settings() const;
+    void applyAudio();
+    void applyScale();
+    void applyBindings();
+    void applyDisplay();
+    void changed();
+
+    float music_ = 1, sound_ = 1, scale_ = 1;
+    DisplayChoices display_;
+    platform::InputBindings bindings_ = defaultBindings();
+    std::optional<Capture> capture_;
+};
+
+}  // namespace loghaul
