@@ -1,7 +1,9 @@
 #include "content/outreach/OutreachBuilder.h"
 
 #include "content/data/LevelCatalogueFile.h"
+#include "outreach/CrossPromoBanner.h"
 #include "outreach/QVAdsManager.h"
+#include "outreach/QVSocialButtons.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -22,6 +24,7 @@ using platform::Scene;
 namespace {
 
 constexpr int kFakeAdSortOrder = 1100;
+constexpr int kCrossPromoSortOrder = 40;
 
 platform::Text& addLabel(Scene& scene, GameObject& parent, const std::string& name, const std::string& text,
                          float size) {
@@ -35,6 +38,19 @@ platform::Text& addLabel(Scene& scene, GameObject& parent, const std::string& na
     t.shrinkToFit = true;
     t.raycastTarget = false;
     return t;
+}
+
+platform::Button& addButton(Scene& scene, GameObject& parent, const std::string& name,
+                            const std::string& text, glm::vec2 corner, glm::vec2 position, glm::vec2 size) {
+    GameObject& o = scene.create(name, &parent.transform());
+    auto& image = o.addComponent<platform::Image>();
+    image.colour = {0.24f, 0.27f, 0.30f, 0.96f};
+    image.cornerRadius = 12;
+    image.rectTransform().place(corner, position, size);
+    addLabel(scene, o, "Label", text, 22).rectTransform().stretch(6, 4, 6, 4);
+    auto& b = o.addComponent<platform::Button>();
+    b.targetGraphic = &image;
+    return b;
 }
 
 void replaceIfStored(const platform::Settings& s, const char* key, std::string& value) {
@@ -108,6 +124,45 @@ QVAdsManager& buildAdsManager(Scene& scene, const AdsConfig& c) {
         platform::Log::warning("Ads: unknown banner position \"" + c.bannerPosition +
                                "\"; the banner goes to " + platform::toString(m.bannerPosition));
     return m;
+}
+
+CrossPromoBanner& buildCrossPromoBanner(Scene& scene, GameObject* parent, const CrossPromoConfig& c) {
+    GameObject& holder = scene.create("CrossPromoCanvas", parent ? &parent->transform() : nullptr);
+    auto& canvas = holder.addComponent<platform::Canvas>();
+    canvas.sortOrder = kCrossPromoSortOrder;
+    GameObject& banner = scene.create("CrossPromoBanner", &holder.transform());
+    auto& image = banner.addComponent<platform::Image>();
+    image.preserveAspect = true;
+    image.rectTransform().place({0, 0}, {20, 20}, {400, 120});
+    auto& promo = banner.addComponent<CrossPromoBanner>();
+    promo.showOnStart = c.showOnStart;
+    promo.delay = c.delay;
+    promo.removeThisApp = c.removeThisApp;
+    promo.bannerServerURL = c.bannerServerURL;
+    promo.uiBannerImg = &image;
+    platform::Ref<CrossPromoBanner> ref = promo;
+    banner.addComponent<platform::Button>().onClick.add([ref] {
+        if (ref) ref->BtnBanner();
+    });
+    canvas.setEnabled(false);
+    return promo;
+}
+
+QVSocialButtons& buildSocialButtons(Scene& scene, GameObject& parent, const SocialConfig& c) {
+    GameObject& group = scene.create("SocialButtons", &parent.transform());
+    group.addComponent<platform::RectTransform>().stretch();
+    auto& social = group.addComponent<QVSocialButtons>();
+    social.title = c.title;
+    social.description = c.description;
+    social.storeSite = c.storeSite;
+    social.facebookShareSite = c.facebookShareSite;
+    social.vkShareSite = c.vkShareSite;
+    for (const PrivacyAccount& a : c.accounts) social.accounts.push_back({a.prefix, a.page});
+    social.facebookButton =
+        &addButton(scene, group, "FacebookShare", "Facebook", {1, 0}, {-380, 20}, {170, 56});
+    social.vkButton = &addButton(scene, group, "VkShare", "VK", {1, 0}, {-200, 20}, {90, 56});
+    social.privacyButton = &addButton(scene, group, "PrivacyPolicy", "Privacy", {1, 0}, {-20, 20}, {170, 56});
+    return social;
 }
 
 }  // namespace loghaul::content

@@ -14,8 +14,10 @@ class Settings;
 }  // namespace platform
 
 namespace loghaul {
+class CrossPromoBanner;
 class QVAdsManager;
-}
+class QVSocialButtons;
+}  // namespace loghaul
 
 namespace loghaul::content {
 
@@ -36,5 +38,15 @@ void applyStoredSettings(OutreachConfig& config, const platform::Settings& setti
 // The ad manager on its own object "QVAdsManager" (kept across scene loads) with its fake ad
 // "AdCanvas". Installs the local ad network as the engine's ad SDK when it has none.
 QVAdsManager& buildAdsManager(platform::Scene& scene, const AdsConfig& config);
+
+// The cross-promotion banner: a canvas "CrossPromoCanvas" under `parent` (a root canvas when
+// null), disabled until a banner arrives, with the banner image "CrossPromoBanner" that opens the
+// advertised game when tapped.
+CrossPromoBanner& buildCrossPromoBanner(platform::Scene& scene, platform::GameObject* parent,
+                                        const CrossPromoConfig& config);
+
+// Three buttons under `parent`: "FacebookShare", "VkShare" and "PrivacyPolicy".
+QVSocialButtons& buildSocialButtons(platform::Scene& scene, platform::GameObject& parent,
+                                    const SocialConfig& config);
 
 }  // namespace loghaul::content

@@ -1,0 +1,56 @@
+#pragma once
+
+// A banner for another game of the publisher: downloads the promotion list from the server,
+// drops this game, picks an entry at random, downloads its picture into the banner image, shows
+// the banner's canvas and opens that game's store page when the banner is tapped. The list is
+// outside input: an entry whose bundle is not a package name is skipped, and a picture that does
+// not decode shows nothing. An empty server address means no banner and no traffic.
+
+#include <string>
+#include <vector>
+
+#include "outreach/CrossGame.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+class Canvas;
+class Image;
+}  // namespace platform
+
+namespace loghaul {
+
+class CrossPromoBanner : public platform::Component {
+  public:
+    static constexpr double kDefaultWindowSeconds = 0.15;
+
+    bool showOnStart = false;
+    float delay = 0;  // the repeat window, seconds; set to -1 on the first frame without showOnStart
+    bool removeThisApp = true;
+    // The list's address: {0} is the company name, {1} the platform.
+    std::string bannerServerURL;
+    std::string bannerAppURL;
+    platform::Ref<platform::Image> uiBannerImg;
+    std::vector<CrossGame> tempBase;
+
+    void Show();
+    void BtnBanner();
+    // Parses a downloaded list into tempBase and drops this game. False, with tempBase empty, when
+    // a record has fewer than two fields.
+    bool Init(const std::string& txtFile);
+    void RemoveThis();
+    std::string GetCompanyName() const;
+
+    // The nearest canvas on this object or above it.
+    platform::Canvas* bannerCanvas() const;
+    bool isShown() const;
+
+    void onStart() override;
+
+  private:
+    platform::Routine ShowBanner();
+    std::string listAddress(const std::string& company, const std::string& platform) const;
+};
+
+}  // namespace loghaul
