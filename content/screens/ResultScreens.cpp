@@ -43,7 +43,19 @@ void buildPauseScreen(Screens& s) {
     GameObject& help = k.panel(root, "ControlsBox", {0.5f, 0.5f}, {300, -40}, {560, 460}).gameObject();
     k.label(help, "ControlsTitle", "CONTROLS", {0.5f, 1}, {0, -12}, {500, 40}, look::kBody, look::kAccent)
         .bold = true;
-    platform::Text& text = k.label(help, "ControlsHelp", "", {0.5f, 0}, {0, 16}, {520, 380}, look::kSmall);
+    // The on-screen controls; the game adds its keyboard and gamepad bindings below.
+    platform::Text& text = k.label(help, "ControlsHelp",
+                                   "GAS / BRAKE: hold to drive and to brake\n"
+                                   "WHEEL or < >: steer (TILT: lean the device)\n"
+                                   "D / R: drive or reverse, at a standstill\n"
+                                   "LOW: low gear for steep climbs\n"
+                                   "DIFF: lock the differential in mud\n"
+                                   "CRANE: sticks turn the base and the rotator,\n"
+                                   "    sliders lift the booms and close the jaws\n"
+                                   "WINCH: arm, touch a tree, hold PULL\n"
+                                   "RESET: back onto the road\n"
+                                   "MAP: stop or run time while you look",
+                                   {0.5f, 0}, {0, 16}, {520, 380}, look::kSmall);
     text.horizontal = platform::TextHAlign::Left;
     text.vertical = platform::TextVAlign::Top;
     text.minFontSize = 14;
