@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "content/Prefabs.h"
@@ -250,6 +251,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.rescueCheckPoints = parts.props.rescuePoints.get();
     refs.levelCount = levelCount;
     Screens& screens = buildScreens(scene, refs);
+    wireFog(fog, content.map(), screens);
     parts.screens = &screens;
 
     // The start menu carries the cross-promotion banner and the share and privacy buttons.

@@ -1,0 +1,59 @@
+#include "content/FogWiring.h"
+
+#include "content/map/MapLayout.h"
+#include "content/map/MapPicture.h"
+#include "content/screens/Screens.h"
+#include "gameplay/GameMaster.h"
+#include "platform/ui/RectTransform.h"
+#include "data/FogMap.h"
+#include "platform/core/GameObject.h"
+#include "ui/FogExplorer.h"
+
+namespace loghaul::content {
+
+namespace {
+
+constexpr int kMinimapPixels = 256;
+constexpr float kMinimapSize = 210;  // reference units
+
+// Keeps the car's dot where the car is on the minimap.
+class MinimapCarDot : public platform::Component {
+  public:
+    platform::Ref<platform::RectTransform> dot;
+    glm::vec2 worldMin{0};
+    float worldSize = 1;
+    void onFrame() override {
+        GameMaster* gm = GameMaster::instance;
+        if (!dot || !gm || !gm->playerCarGO) return;
+        const glm::vec3 p = gm->playerCarGO->transform().position();
+        const glm::vec2 n = glm::clamp((glm::vec2(p.x, p.z) - worldMin) / worldSize, 0.0f, 1.0f);
+        dot->setAnchoredPosition((n - 0.5f) * kMinimapSize);
+    }
+};
+
+}  // namespace
+
+void wireFog(platform::FogMap& fog, const MapLayout& map, Screens& screens) {
+    const Terrain& t = map.terrain();
+    fog.worldMin = t.origin();
+    fog.worldSize = t.size().x;
+
+    FogExplorer& explorer = fog.gameObject().addComponent<FogExplorer>();
+    const MapPicture picture(map, kMinimapPixels, false);
+    explorer.mapRgb = picture.rgb();
+    explorer.mapSize = picture.size();
+
+    if (!screens.game) return;
+    ScreenKit& k = screens.kit;
+    platform::Image& mini =
+        k.panel(*screens.game, "Minimap", {0, 1}, {20, -110}, {kMinimapSize, kMinimapSize}, {1, 1, 1, 1});
+    explorer.minimap = &mini;
+    platform::Image& dot =
+        k.panel(mini.gameObject(), "MinimapCar", {0.5f, 0.5f}, {0, 0}, {12, 12}, look::kBad);
+    auto& follow = mini.gameObject().addComponent<MinimapCarDot>();
+    follow.dot = dot.gameObject().getComponent<platform::RectTransform>();
+    follow.worldMin = fog.worldMin;
+    follow.worldSize = fog.worldSize;
+}
+
+}  // namespace loghaul::content
