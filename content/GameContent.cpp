@@ -1,6 +1,8 @@
 #include "content/GameContent.h"
 
+#include "content/data/LevelCatalogueFile.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace loghaul::content {
 
@@ -50,6 +52,19 @@ const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks()
         }
     }
     return terrainChunks_;
+}
+
+const TruckTuning& GameContent::truckTuning() {
+    if (!tuning_) {
+        try {
+            tuning_ = TruckTuning::load(LevelCatalogueFile::defaultDirectory() / "truck.json");
+        } catch (const std::exception& e) {
+            platform::Log::error(
+                std::string("The truck's tuning could not be read; its defaults are used: ") + e.what());
+            tuning_ = TruckTuning{};
+        }
+    }
+    return *tuning_;
 }
 
 const GameContent::Meshes& GameContent::cached(const std::string& key, const std::function<Meshes()>& make) {

@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "content/data/TruckTuning.h"
 #include "content/map/MapLayout.h"
 #include "platform/graphics/Mesh.h"
 
@@ -29,6 +31,9 @@ class GameContent {
     static GameContent& of(platform::Engine& engine, std::uint64_t seed = MapLayout::kDefaultSeed);
 
     const MapLayout& map() const { return map_; }
+    // truck.json from the content data folder, read on first use; its defaults (and an error in
+    // the log) when it cannot be used.
+    const TruckTuning& truckTuning();
 
     // The terrain in square chunks (so the renderer can leave out what the camera does not see),
     // in world coordinates.
@@ -47,6 +52,7 @@ class GameContent {
     MapLayout map_;
     std::vector<std::shared_ptr<platform::Mesh>> terrainChunks_;
     std::vector<float> treeRoad_;
+    std::optional<TruckTuning> tuning_;
     std::map<std::string, Meshes> cache_;
 };
 

@@ -289,6 +289,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     for (auto& s : parts.spawnPoints) gm.spawnPoints.emplace_back(s);
     for (auto& c : parts.checkPoints) gm.checkPoints.emplace_back(c->getComponent<CheckPoint>());
     for (auto& l : parts.logSpawnPoints) gm.freerideCargoSpawnPoints.emplace_back(l);
+    gm.defaultEngineTorque = content.truckTuning().engineTorque;
+    gm.defaultBrakeTorque = content.truckTuning().brakeTorque;
     gm.playerCarGO = truck.car;
     gm.explosionGO = parts.explosion;
     gm.cargoSpawnPoint = truck.cargoSpawnPoint;

@@ -176,7 +176,7 @@ GameSceneParts& GameScene::build(Engine& engine) {
     buildLogSpawnPoints(scene, map, parts);
 
     const SpawnPoint& start = map.spawnPoints().front();
-    parts.truck = TruckBuilder::build(scene, start.position, start.yawDegrees);
+    parts.truck = TruckBuilder::build(scene, start.position, start.yawDegrees, content.truckTuning());
     parts.explosion = &buildExplosion(scene, parts.truck.car->transform());
 
     parts.menuCamera = &Cameras::buildMenuCamera(scene, content);

@@ -59,25 +59,31 @@ GameObject& wheelModel(Scene& scene, Transform& parent, const std::string& name,
 
 }  // namespace
 
-TruckSpec TruckBuilder::truckSpec() {
+TruckSpec TruckBuilder::truckSpec(const TruckTuning& tuning) {
     TruckSpec s;
     s.name = names::PlayerCar;
+    s.mass = tuning.mass;
+    s.suspensionStiffness = tuning.suspensionStiffness;
+    s.frictionCoefficient = tuning.tyreFriction;
     s.wheelTop += kTruckLift;
     s.couplingPoint.y += kTruckLift;
     return s;
 }
 
-TrailerSpec TruckBuilder::trailerSpec() {
+TrailerSpec TruckBuilder::trailerSpec(const TruckTuning& tuning) {
     TrailerSpec s;
     s.name = names::Trailer;
+    s.mass = tuning.trailerMass;
+    s.frictionCoefficient = tuning.tyreFriction;
     s.wheelTop += kTrailerLift;
     s.couplingHeight += kTrailerLift;
     return s;
 }
 
-TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float yawDegrees) {
+TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float yawDegrees,
+                               const TruckTuning& tuning) {
     TruckParts parts;
-    const TruckSpec spec = truckSpec();
+    const TruckSpec spec = truckSpec(tuning);
     VehicleController& vc =
         platform::buildTruck(scene, spec, position, angles::fromEuler({0, yawDegrees, 0}));
     GameObject& car = vc.gameObject();
@@ -86,9 +92,11 @@ TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float ya
     // The platform's box is centred on its object; ours sits on the wheels.
     car.getComponent<BoxCollider>()->setCenter({0, kTruckLift, 0});
     car.getComponent<Rigidbody>()->setCenterOfMass({0, kTruckLift - spec.centerOfMassDrop, 0});
-    vc.engineTorque = 3000;
-    vc.brake = 5000;
-    vc.maxspeed = 70;
+    vc.engineTorque = tuning.engineTorque;
+    vc.brake = tuning.brakeTorque;
+    vc.maxspeed = tuning.maxSpeed;
+    vc.maxReverseSpeed = tuning.maxReverseSpeed;
+    vc.engineStartDelay = tuning.engineStartDelay;
     parts.car = &car;
     parts.controller = &vc;
 
@@ -97,7 +105,7 @@ TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float ya
     parts.crane = CraneBuilder::build(scene, car.transform(), {0, kBedFloor, 1.1f});
     // The crane's logic on the car; its sticks and sliders are the crane screen's to connect.
     auto& crane = car.addComponent<Manipulator>();
-    crane.sensitivity = 1.2f;
+    crane.sensitivity = tuning.craneSensitivity;
     crane.hydSound = parts.hydraulics;
     crane.rotTransform = parts.crane.base;
     crane.unit1 = parts.crane.boom1;
@@ -107,7 +115,7 @@ TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float ya
     crane.unit4_bottom = parts.crane.jawBottom;
     crane.ReleaseAll();
     parts.manipulator = &crane;
-    buildTrailer(scene, parts);
+    buildTrailer(scene, parts, tuning);
     return parts;
 }
 
@@ -291,10 +299,10 @@ void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts) {
     parts.mud = &source("MudSound", sounds.mudSquelch, true);
 }
 
-void TruckBuilder::buildTrailer(Scene& scene, TruckParts& parts) {
+void TruckBuilder::buildTrailer(Scene& scene, TruckParts& parts, const TruckTuning& tuning) {
     VehicleController& vc = *parts.controller;
-    const TrailerSpec spec = trailerSpec();
-    Trailer& tr = platform::buildTrailer(scene, vc, truckSpec(), spec);
+    const TrailerSpec spec = trailerSpec(tuning);
+    Trailer& tr = platform::buildTrailer(scene, vc, truckSpec(tuning), spec);
     GameObject& obj = tr.gameObject();
     obj.layer = layers::Vehicle;
     obj.getComponent<BoxCollider>()->setCenter({0, kTrailerLift, 0});

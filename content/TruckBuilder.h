@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "content/TruckParts.h"
+#include "content/data/TruckTuning.h"
 #include "platform/vehicle/VehicleFactory.h"
 
 namespace platform {
@@ -19,8 +20,8 @@ namespace loghaul::content {
 class TruckBuilder {
   public:
     // The truck's tuning with the origin at the bottom of the wheels.
-    static platform::TruckSpec truckSpec();
-    static platform::TrailerSpec trailerSpec();
+    static platform::TruckSpec truckSpec(const TruckTuning& tuning = {});
+    static platform::TrailerSpec trailerSpec(const TruckTuning& tuning = {});
     // Height of the platform box's centre above the new origin (the truck's and the trailer's).
     static constexpr float kTruckLift = 1.5f;
     static constexpr float kTrailerLift = 1.1f;
@@ -32,12 +33,13 @@ class TruckBuilder {
     // Where the trailer sits in the car's space.
     static constexpr float kTrailerOffset = -6.09f;
 
-    static TruckParts build(platform::Scene& scene, const glm::vec3& position, float yawDegrees);
+    static TruckParts build(platform::Scene& scene, const glm::vec3& position, float yawDegrees,
+                            const TruckTuning& tuning = {});
 
   private:
     static void buildBody(platform::Scene& scene, TruckParts& parts);
     static void buildEffects(platform::Scene& scene, TruckParts& parts);
-    static void buildTrailer(platform::Scene& scene, TruckParts& parts);
+    static void buildTrailer(platform::Scene& scene, TruckParts& parts, const TruckTuning& tuning);
 };
 
 // The crane rig on the truck (its own file: it is the biggest part).
@@ -45,8 +47,8 @@ class CraneBuilder {
   public:
     // The pillar stands on the chassis at `mount` (car space).
     static CraneRig build(platform::Scene& scene, platform::Transform& car, const glm::vec3& mount);
-    static constexpr float kBoom1Length = 3.2f;
-    static constexpr float kBoom2Length = 5.0f;
+    static constexpr float kBoom1Length = 3.6f;
+    static constexpr float kBoom2Length = 4.4f;
     static constexpr float kJawLength = 1.1f;
 };
 
