@@ -335,8 +335,51 @@ class FromJson {
 
 }  // namespace
 
+namespace {
+
+// Values the root expands to, shared objects counted at every use, without building anything:
+// a small stream of shared objects can stand for more values than memory holds.
+class ExpandedSize {
+  public:
+    ExpandedSize(const Graph& g, const JsonLimits& limits)
+        : g_(g), limits_(limits), memo_(g.nodes.size(), 0), onPath_(g.nodes.size(), 0) {}
+
+    std::uint64_t of(NodeId id, int depth) {
+        if (id >= g_.nodes.size()) throw JsonError("$: reference to a node that does not exist");
+        if (depth > limits_.maxDepth)
+            throw JsonError("$: the graph is nested deeper than " + std::to_string(limits_.maxDepth));
+        if (memo_[id]) return memo_[id];
+        if (onPath_[id]) throw JsonError("$: the graph has a cycle, which the JSON form cannot hold");
+        const Node& n = g_.nodes[id];
+        std::uint64_t total = 1;
+        if (n.kind == NodeKind::PrimitiveArray && n.primitive != PrimitiveType::Byte)
+            total += g_.primitiveCount(id);
+        if (n.kind == NodeKind::Object || n.kind == NodeKind::Array) {
+            onPath_[id] = 1;
+            for (const Value& v : g_.items(id)) {
+                total += v.isNode() ? of(v.node, depth + 1) : 1;
+                if (total > limits_.maxValues) break;
+            }
+            onPath_[id] = 0;
+        }
+        if (total > limits_.maxValues)
+            throw JsonError("$: the graph expands to more than " + std::to_string(limits_.maxValues) +
+                            " JSON values");
+        return memo_[id] = total;
+    }
+
+  private:
+    const Graph& g_;
+    const JsonLimits& limits_;
+    std::vector<std::uint64_t> memo_;
+    std::vector<std::uint8_t> onPath_;
+};
+
+}  // namespace
+
 Json toJson(const Graph& graph, const JsonLimits& limits) {
     if (graph.root == kNoNode) return nullptr;
+    ExpandedSize(graph, limits).of(graph.root, 0);
     ToJson t(graph, limits);
     return t.node(graph.root, 0);
 }

@@ -1,5 +1,9 @@
 #include "data/nrbf/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace loghaul::nrbf {
 
 int utf8SequenceLength(std::uint8_t lead) {
@@ -16,6 +20,13 @@ std::size_t firstInvalidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < n) {
         // Runs of ASCII are the common case.
+#if defined(__SSE2__)
+        while (i + 16 <= n) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(w) != 0) break;
+            i += 16;
+        }
+#endif
         while (i + 8 <= n) {
             std::uint64_t w;
             __builtin_memcpy(&w, p + i, 8);
