@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UiScene.h"
 #include "content/outreach/OutreachBuilder.h"
 #include "outreach/AdTestPanel.h"
 #include "outreach/QVAdsManager.h"
@@ -15,6 +16,7 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -373,6 +375,28 @@ TEST(AdsManager, TestPanelBindsItsButtonsAndShowsRewardedAvailability) {
     w.press("ShowBannerButton");
     w.run(3);
     EXPECT_EQ(w.network->banner("test-banner"), nullptr);
+}
+
+// The whole road in the game: the garage's earn button shows a rewarded ad of the local network,
+// and the game controller pays for it only when the player watched it to the end.
+TEST(AdsInTheGame, EarnButtonPaysOnlyForAWatchedAd) {
+    for (const double watched : {5.2, 3.0}) {
+        SCOPED_TRACE(watched);
+        test::UiScene game({test::UiLevel{}}, {}, true);
+        platform::Settings::shared().setInt("FirstRun", 0);
+        game.frames(2);
+        game.press("OpenLevelsMenu");
+        game.press("OpenGarage");
+        for (int i = 0; i < 500 && !game.canPress("AddGold"); ++i) game.frames(1);
+        const int cash = game.data().userCash;
+        game.press("AddGold");
+        ASSERT_TRUE(game.active(LocalAdNetwork::kOverlayName));
+        game.run(static_cast<float>(watched));
+        game.press(LocalAdNetwork::kCloseButtonName);
+        game.frames(2);
+        EXPECT_FALSE(game.active(LocalAdNetwork::kOverlayName));
+        EXPECT_EQ(game.data().userCash, cash + (watched >= 5 ? 500 : 0));
+    }
 }
 
 }  // namespace
