@@ -98,7 +98,7 @@ std::string bindButtonName(const std::string& binding, bool gamepad, int slot) {
 void buildSettingsScreen(Screens& s) {
     ScreenKit& k = s.kit;
     GameObject& root = k.screen(settings_names::Screen, kLayer);
-    k.shade(root);
+    k.shade(root, {0.03f, 0.04f, 0.05f, 0.94f});
     GameObject* controllers = k.scene().find(screen_names::Controllers);
     SettingsPanel& panel = (controllers ? *controllers : root).addComponent<SettingsPanel>();
     panel.overlay = &root;
@@ -108,7 +108,8 @@ void buildSettingsScreen(Screens& s) {
     k.label(root, "Title", "SETTINGS", {0.5f, 1}, {0, -20}, {700, 70}, look::kHeading).bold = true;
 
     // Left: sound, display, interface size.
-    GameObject& opts = k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 470}).gameObject();
+    GameObject& opts =
+        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 470}, look::kDialog).gameObject();
     stepper(
         k, opts, "MusicVolume", "MUSIC", -16, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
@@ -132,7 +133,8 @@ void buildSettingsScreen(Screens& s) {
         [p] { p->resetToDefaults(); }, look::kBad);
 
     // Right: one row per action, its keyboard keys (forward and back) and its gamepad control.
-    GameObject& binds = k.panel(root, "BindingsBox", {1, 1}, {-30, -100}, {660, 520}).gameObject();
+    GameObject& binds =
+        k.panel(root, "BindingsBox", {1, 1}, {-30, -100}, {660, 520}, look::kDialog).gameObject();
     k.label(binds, "KeysTitle", "KEYS", {0, 1}, {330, -4}, {190, 28}, look::kSmall, look::kAccent);
     k.label(binds, "PadTitle", "PAD", {0, 1}, {530, -4}, {120, 28}, look::kSmall, look::kAccent);
     const platform::InputBindings defaults = SettingsPanel::defaultBindings();
