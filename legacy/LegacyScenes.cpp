@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -68,6 +69,12 @@ platform::Button& button(Scene& scene, GameObject& parent, const std::string& na
 }
 
 GameObject& screenRoot(Scene& scene, const std::string& name) {
+    // The screens cover the window; the camera only clears it.
+    GameObject& eye = scene.create("MainCamera");
+    eye.tag = platform::Camera::kMainCameraTag;
+    auto& camera = eye.addComponent<platform::Camera>();
+    camera.background = platform::CameraBackground::SolidColour;
+    camera.backgroundColour = kBackdrop;
     GameObject& root = scene.create(name);
     auto& canvas = root.addComponent<platform::Canvas>();
     canvas.referenceResolution = {1280, 720};
@@ -128,6 +135,7 @@ void LegacyScenes::buildMenu(platform::Engine& engine, const LegacyOptions& opti
         GameObject& stars = scene.create("Image", &o.transform());
         stars.addComponent<platform::Image>().rectTransform().place({0.5f, 0}, {0, 12}, {150, 50});
         stars.getComponent<platform::Image>()->raycastTarget = false;
+        stars.getComponent<platform::Image>()->preserveAspect = true;
         label(scene, o, "Text", std::to_string(level), 56, {0.5f, 1}, {0, -10}, {160, 90});
         m.lvlButton.emplace_back(o);
     }
