@@ -111,7 +111,7 @@ AudioSource& soundOn(GameObject& o, const AudioClipPtr& clip, bool loop) {
     return s;
 }
 
-void wireMap(Scene& scene, GameSceneParts& parts, GameContent& content) {
+void wireMap(GameSceneParts& parts, GameContent& content) {
     const MapLayout& map = content.map();
     for (size_t k = 0; k < parts.checkPoints.size(); ++k)
         parts.checkPoints[k]->addComponent<CheckPoint>().ind = map.checkPoints()[k].ind;
@@ -134,7 +134,6 @@ void wireMap(Scene& scene, GameSceneParts& parts, GameContent& content) {
         d._effectRange = 1.2f;
         if (GameObject* zone = p.findChild("MudZone")) zone->addComponent<DirtTrigger>();
     }
-    (void)scene;
 }
 
 void wireTruck(TruckParts& truck, Screens& screens) {
@@ -280,7 +279,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     winch.groundMask = layers::WinchGround;
     connectWinch(screens, winch);
 
-    wireMap(scene, parts, content);
+    wireMap(parts, content);
     wireTruck(truck, screens);
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
