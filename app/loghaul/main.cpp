@@ -13,6 +13,7 @@
 
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
+#include "content/autopilot/Autopilot.h"
 #include "content/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
@@ -78,6 +79,21 @@ int runScenario(const app::Options& o) {
     platform::Engine engine;
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     const int rc = runner.run(engine, std::cout);
+    engine.shutdown();
+    return rc;
+}
+
+loghaul::content::AutopilotOptions autopilotOptions(const app::Options& o) {
+    loghaul::content::AutopilotOptions a;
+    a.level = o.level.value_or(1);
+    a.freeride = o.freeride;
+    return a;
+}
+
+int runAutopilot(const app::Options& o) {
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    const int rc = loghaul::content::Autopilot::run(engine, autopilotOptions(o), std::cout, kFixedFrame);
     engine.shutdown();
     return rc;
 }
@@ -200,16 +216,13 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
-    if (options.autopilot) {
-        std::cerr << "loghaul: --autopilot is not available in this build yet\n";
-        return 1;
-    }
     // Before anything reads the stored settings or the saves.
     if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
         if (!options.scenario.empty()) return runScenario(options);
+        if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);
         if (options.headless) return runHeadless(options);
         return runWindow(options);

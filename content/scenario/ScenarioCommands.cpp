@@ -235,6 +235,24 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit)
         while (!w.done()) text += (text.empty() ? "" : " ") + w.next("text");
         return [text](ScenarioContext& c) { c.out << text << "\n"; };
     }
+    if (cmd == "press" && words.size() > 2 && words[2] == "until") {
+        // "press NAME until CONDITION": presses once a frame (paging through a tutorial) until it holds.
+        const std::string name = words[1];
+        std::vector<std::string> condWords(words.begin() + 3, words.end());
+        ScenarioWords cw(condWords, 0);
+        ScenarioCondition cond = ScenarioConditions::compile(cw);
+        return [name, cond](ScenarioContext& c) {
+            constexpr int kMaxPresses = 100;
+            ScenarioOutcome o = cond(c);
+            for (int k = 0; k < kMaxPresses && !o.ok; ++k) {
+                if (!c.probe.ui().press(name)) break;
+                c.frames(1);
+                o = cond(c);
+            }
+            if (!o.ok) o.expected += " after pressing " + name;
+            c.record(o);
+        };
+    }
     if (cmd == "press") {
         const std::string name = w.next("widget name");
         w.end();

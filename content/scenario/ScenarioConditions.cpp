@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/Button.h"
@@ -339,6 +341,21 @@ ScenarioConditions::Reader ScenarioConditions::compileReader(ScenarioWords& w) {
             const glm::vec3 p = t.position();
             return "position " + ScenarioWords::format(p.x) + " " + ScenarioWords::format(p.y) + " " +
                    ScenarioWords::format(p.z) + " yaw " + ScenarioWords::format(t.eulerAngles().y);
+        };
+    }
+    if (w.take("buttons")) {
+        w.end();
+        return [](ScenarioContext& c) {
+            std::set<std::string> names;
+            // Each as SCREEN/NAME, the screen being the root object it sits under.
+            for (platform::Button* b : c.engine().scene().findComponents<platform::Button>(true)) {
+                const platform::Transform* t = &b->transform();
+                while (t->parent()) t = t->parent();
+                names.insert(t->gameObject().name + "/" + b->gameObject().name);
+            }
+            std::string list = "buttons";
+            for (const std::string& n : names) list.append(" ").append(n);
+            return list;
         };
     }
     const Subject s = readSubject(w);

@@ -1,0 +1,167 @@
+#include "content/autopilot/CraneArm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
+
+#include "content/TruckBuilder.h"
+#include "equipment/GrappleGrip.h"
+#include "equipment/Manipulator.h"
+#include "equipment/ManipulatorScrollbar.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/math/Angles.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Scrollbar.h"
+
+namespace loghaul::content {
+
+namespace {
+
+// The true pitch of a joint from its read-back: a mirrored reading stands for a pitch past 90,
+// one above 180 for a negative one. In (-180, 180].
+float truePitch(const glm::vec3& e) {
+    const bool mirrored = std::abs(platform::angles::deltaAngle(0, e.y)) >= 90;
+    const float p = mirrored ? 180 - e.x : e.x;
+    return platform::angles::deltaAngle(0, p);
+}
+
+// A finger on a crane slider: down once, then the widget follows it.
+void hold(ManipulatorScrollbar& s, float value) {
+    if (!s.pressed) s.onPointerDown({});
+    if (s.scrollbar) s.scrollbar->setValue(value);
+}
+
+void letGo(ManipulatorScrollbar& s) {
+    if (s.pressed) s.onPointerUp({});
+}
+
+// How the grapple hangs below the rotator's pivot to the middle of its jaws.
+constexpr float kHang = 0.6f + 0.7f * CraneBuilder::kJawLength;
+// The booms' travel as the crane's sliders allow it.
+constexpr float kBoom1Min = -39.7f, kBoom1Max = 30;
+constexpr float kBoom2Min = -60, kBoom2Max = 180;
+
+}  // namespace
+
+CraneArm::CraneArm(platform::Engine& engine, Manipulator& crane) : engine_(engine), crane_(crane) {}
+
+glm::vec3 CraneArm::pillar() const {
+    return crane_.rotTransform->transform().position();
+}
+
+float CraneArm::baseYawToward(const glm::vec3& world) const {
+    // The reach points along the base's back (-forward); the base turns about its parent's up.
+    const platform::Transform& parent = *crane_.rotTransform->transform().parent();
+    const glm::vec3 d = parent.inverseTransformDirection(world - pillar());
+    float yaw = glm::degrees(std::atan2(-d.x, -d.z));
+    if (yaw < 0) yaw += 360;
+    return yaw;
+}
+
+void CraneArm::stick(const char* axis, float value) {
+    engine_.get<platform::Input>().virtualInput().setAxis(axis, value);
+}
+
+bool CraneArm::turnBase(float yaw) {
+    const float now = crane_.rotTransform->transform().localEulerAngles().y;
+    const float d = platform::angles::deltaAngle(now, yaw);
+    if (std::abs(d) < 0.7f) {
+        stick(Manipulator::kBaseAxis, 0);
+        return true;
+    }
+    stick(Manipulator::kBaseAxis, d > 0 ? 1.0f : -1.0f);
+    return false;
+}
+
+bool CraneArm::alignGrapple(const glm::vec3& along) {
+    const glm::vec3 r = crane_.unit3->transform().right();
+    glm::vec2 side(r.x, r.z), want(along.x, along.z);
+    if (glm::length(side) < 1e-3f || glm::length(want) < 1e-3f) return true;
+    side = glm::normalize(side);
+    want = glm::normalize(want);
+    // Either way round closes the jaws across it: the nearer one.
+    float d = glm::degrees(std::atan2(side.x * want.y - side.y * want.x, glm::dot(side, want)));
+    if (d > 90) d -= 180;
+    if (d < -90) d += 180;
+    if (std::abs(d) < 1.5f) {
+        stick(Manipulator::kRotatorAxis, 0);
+        return true;
+    }
+    // A positive stick turns the rotator's yaw up, which turns its right toward -d here.
+    stick(Manipulator::kRotatorAxis, d > 0 ? -1.0f : 1.0f);
+    return false;
+}
+
+CraneArm::Pose CraneArm::solve(const glm::vec3& target) const {
+    const platform::Transform& b1 = crane_.unit1->transform();
+    const platform::Transform& b2 = crane_.unit2->transform();
+    const platform::Transform& rot = crane_.unit3->transform();
+    const glm::vec3 pivot = b1.position();
+    const float l1 = glm::distance(b1.position(), b2.position());
+    const float l2 = glm::distance(b2.position(), rot.position());
+    glm::vec3 out = -crane_.rotTransform->transform().forward();
+    out.y = 0;
+    if (glm::length(out) < 1e-4f) return {};
+    out = glm::normalize(out);
+    const glm::vec3 wrist = target + glm::vec3(0, kHang, 0);
+    const float r = glm::dot(wrist - pivot, out), h = wrist.y - pivot.y;
+    const float d = std::sqrt(r * r + h * h);
+    const float c = (l1 * l1 + d * d - l2 * l2) / (2 * l1 * d);
+    if (c < -1 || c > 1) return {};
+    const float t1 = std::atan2(h, r) + std::acos(c);
+    const glm::vec2 elbow = l1 * glm::vec2(std::cos(t1), std::sin(t1));
+    const float t2 = std::atan2(h - elbow.y, r - elbow.x);
+    const float p1 = glm::degrees(t1) - 90, p2 = glm::degrees(t2) - p1;
+    return {p1, p2, p1 >= kBoom1Min && p1 <= kBoom1Max && p2 >= kBoom2Min && p2 <= kBoom2Max};
+}
+
+bool CraneArm::servo(platform::GameObject& joint, ManipulatorScrollbar& s, float target, float tolerance) {
+    const float p = truePitch(joint.transform().localEulerAngles());
+    if (std::abs(p - target) < tolerance) {
+        letGo(s);
+        return true;
+    }
+    // Near the goal a part deflection would do, but the crane only reads the side of the centre.
+    hold(s, p < target ? 1.0f : 0.0f);
+    return false;
+}
+
+bool CraneArm::moveGrappleTo(const glm::vec3& target) {
+    const Pose pose = solve(target);
+    if (!pose.reachable) {
+        letGoAll();
+        return true;
+    }
+    const bool a = servo(*crane_.unit1, *crane_.unit1Scroll, pose.boom1, 0.8f);
+    const bool b = servo(*crane_.unit2, *crane_.unit2Scroll, pose.boom2, 0.8f);
+    return a && b;
+}
+
+bool CraneArm::closeGrapple() {
+    hold(*crane_.unit4Scroll, 0);
+    return held() != nullptr;
+}
+
+bool CraneArm::openGrapple() {
+    hold(*crane_.unit4Scroll, 1);
+    return held() == nullptr;
+}
+
+void CraneArm::letGoAll() {
+    for (ManipulatorScrollbar* s :
+         {crane_.unit1Scroll.get(), crane_.unit2Scroll.get(), crane_.unit4Scroll.get()})
+        if (s) letGo(*s);
+    stick(Manipulator::kBaseAxis, 0);
+    stick(Manipulator::kRotatorAxis, 0);
+}
+
+platform::GameObject* CraneArm::held() const {
+    GrappleGrip* g = crane_.grip.get();
+    platform::Rigidbody* body = g ? g->held() : nullptr;
+    return body ? &body->gameObject() : nullptr;
+}
+
+}  // namespace loghaul::content

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+namespace platform {
+class Engine;
+class GameObject;
+}  // namespace platform
+
+namespace loghaul {
+class Manipulator;
+class ManipulatorScrollbar;
+}  // namespace loghaul
+
+namespace loghaul::content {
+
+// The crane as an operator works it: the base and rotator by the joystick axes, the booms and the
+// grapple by holding their sliders, toward poses worked out from the crane's own geometry. Each
+// call is one frame of moving the controls; each returns true once its pose is reached.
+class CraneArm {
+  public:
+    CraneArm(platform::Engine& engine, Manipulator& crane);
+
+    Manipulator& crane() const { return crane_; }
+
+    // The pivot the crane slews about (the pillar's top), in world space.
+    glm::vec3 pillar() const;
+    // Base yaw (local, degrees) that points the reach at a world point.
+    float baseYawToward(const glm::vec3& world) const;
+    // Turns the base with its stick toward a yaw; true when there.
+    bool turnBase(float yawDegrees);
+    // Turns the rotator with its stick until the grapple's jaws close across a horizontal
+    // direction (the grapple's sideways axis along it); true when there.
+    bool alignGrapple(const glm::vec3& along);
+    // Boom pitches that put the grapple's middle at a world point, in the base's vertical plane.
+    struct Pose {
+        float boom1 = 0, boom2 = 0;
+        bool reachable = false;
+    };
+    Pose solve(const glm::vec3& target) const;
+    bool reachable(const glm::vec3& target) const { return solve(target).reachable; }
+    // Works the boom sliders toward the pose for `target`; true when there (or unreachable: see
+    // reachable()).
+    bool moveGrappleTo(const glm::vec3& target);
+    // Holds the grapple slider closed / open; true once the grip holds a log / has let go.
+    bool closeGrapple();
+    bool openGrapple();
+    // Lets go of every stick and slider.
+    void letGoAll();
+    platform::GameObject* held() const;
+
+  private:
+    bool servo(platform::GameObject& joint, ManipulatorScrollbar& slider, float target, float tolerance);
+    void stick(const char* axis, float value);
+
+    platform::Engine& engine_;
+    Manipulator& crane_;
+};
+
+}  // namespace loghaul::content
