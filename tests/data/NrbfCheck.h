@@ -7,7 +7,10 @@
 #include <span>
 #include <string>
 
+#include "data/GameData.h"
+#include "data/GameDataObject.h"
 #include "data/nrbf/Json.h"
+#include "data/nrbf/ObjectView.h"
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
 
@@ -21,6 +24,15 @@ inline std::string checkNrbfInput(std::span<const std::uint8_t> bytes) {
     } catch (const FormatError& e) {
         if (e.offset() > bytes.size()) return std::string("error offset past the end: ") + e.what();
         return {};
+    }
+    // The game's loaders take any graph: what does not fit is a cast error, nothing worse.
+    for (auto load : {+[](const Graph& gr) { (void)loghaul::GameDataObject::fromGraph(gr, gr.root); },
+                      +[](const Graph& gr) { (void)loghaul::GameData::fromGraph(gr, gr.root); }}) {
+        if (g.root == kNoNode) break;
+        try {
+            load(g);
+        } catch (const CastError&) {
+        }
     }
     Json j;
     bool dumped = true;

@@ -1,6 +1,7 @@
 // libFuzzer harness for the MS-NRBF reader (not part of the CMake build):
 //   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -I/usr/include \
-//     tests/fuzz/NrbfFuzzer.cpp data/nrbf/*.cpp -o /tmp/nrbf-fuzzer
+//     tests/fuzz/NrbfFuzzer.cpp data/nrbf/*.cpp data/GameData.cpp data/GameDataObject.cpp \
+//     data/SaveFormat.cpp -o /tmp/nrbf-fuzzer
 //   /tmp/nrbf-fuzzer -max_total_time=300 /tmp/corpus tests/data/vectors tests/data/nrbf-regressions
 // Keep what it finds in tests/data/nrbf-regressions/ as NAME.bin.
 
