@@ -285,6 +285,13 @@ ScenarioCondition settingTest(const Subject& s, ScenarioWords& w) {
 }  // namespace
 
 ScenarioCondition ScenarioConditions::compile(ScenarioWords& w) {
+    if (w.take("not")) {
+        ScenarioCondition inner = compile(w);
+        return [inner](ScenarioContext& c) {
+            ScenarioOutcome o = inner(c);
+            return ScenarioOutcome{!o.ok, "not " + o.expected, o.found};
+        };
+    }
     const Subject s = readSubject(w);
     ScenarioCondition cond;
     switch (s.kind) {

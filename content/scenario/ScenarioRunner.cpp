@@ -11,6 +11,10 @@ namespace loghaul::content {
 ScenarioRunner::ScenarioRunner(const ScenarioScript& script) : file_(script.file), errors_(script.errors) {
     bool afterQuit = false;
     for (const ScenarioLine& line : script.lines) {
+        if (!line.error.empty()) {
+            errors_.push_back(script.where(line.number) + ": " + line.error);
+            continue;
+        }
         try {
             steps_.push_back({line.number, ScenarioCommands::compile(line, afterQuit)});
         } catch (const ScenarioSyntaxError& e) {

@@ -60,10 +60,10 @@ ScenarioScript ScenarioScript::parse(const std::string& source, const std::strin
         line.number = number;
         std::string error;
         if (!splitWords(text, line.words, error)) {
-            s.errors.push_back(s.where(number) + ": " + error);
-            continue;
+            line.words.clear();
+            line.error = error;
         }
-        if (!line.words.empty()) s.lines.push_back(std::move(line));
+        if (!line.words.empty() || !line.error.empty()) s.lines.push_back(std::move(line));
     }
     return s;
 }

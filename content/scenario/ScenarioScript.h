@@ -10,14 +10,15 @@ namespace loghaul::content {
 struct ScenarioLine {
     int number = 0;
     std::vector<std::string> words;
+    std::string error;  // a mistake of form (an unclosed quote); then there are no words
 };
 
 // A scenario file split into lines of words, with the mistakes of its form (an unclosed quote).
 // Blank lines and lines whose first word starts with '#' say nothing.
 struct ScenarioScript {
     std::string file;
-    std::vector<ScenarioLine> lines;
-    std::vector<std::string> errors;  // "FILE:LINE: what is wrong"
+    std::vector<ScenarioLine> lines;  // in file order, those with a mistake of form too
+    std::vector<std::string> errors;  // of the file as a whole ("FILE: cannot be read")
 
     static ScenarioScript parse(const std::string& source, const std::string& fileName);
     // An unreadable file is one error.
