@@ -6,6 +6,7 @@
 #include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
+#include "content/KeyboardControls.h"
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "content/outreach/OutreachBuilder.h"
@@ -281,6 +282,9 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
 
     wireMap(parts, content);
     wireTruck(truck, screens);
+    scene.create("KeyboardControls", &masters.transform())
+        .addComponent<KeyboardControls>()
+        .setTargets(*truck.controller.get(), truck.manipulator.get());
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
     gmGO.setActive(false);
