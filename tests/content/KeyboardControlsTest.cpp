@@ -98,3 +98,33 @@ TEST(KeyboardControls, ThrottleKeyDrivesTheTruckForwardAndEscapePauses) {
     w.tapKey(Key::Escape);
     EXPECT_EQ(w.state(), loghaul::GameState::Play);
 }
+
+TEST(KeyboardControls, BoundButtonsToggleTheHudsPairedButtons) {
+    KeyWorld w;
+    w.run(0.2);
+    auto& data = *loghaul::DataContainer::instance;
+    data.gameMode = loghaul::GameModes::CAREER;
+    data.currentLevel = 0;
+    w.parts->gameMaster->StartGame();
+    w.run(1.0);
+    ASSERT_EQ(w.state(), loghaul::GameState::Play);
+    struct Case {
+        Key key;
+        const char* off;
+        const char* on;
+    };
+    const Case cases[] = {
+        {Key::Z, "LowGearOff", "LowGearOn"},
+        {Key::X, "DiffLockOff", "DiffLockOn"},
+        {Key::C, "CraneButton", "CloseCraneControls"},
+    };
+    auto showing = [&](const char* name) { return w.engine.scene().find(name) != nullptr; };
+    for (const Case& c : cases) {
+        const bool offBefore = showing(c.off);
+        ASSERT_NE(offBefore, showing(c.on)) << c.off;
+        w.tapKey(c.key);
+        EXPECT_NE(showing(c.off), offBefore) << c.off;
+        w.tapKey(c.key);
+        EXPECT_EQ(showing(c.off), offBefore) << c.off;
+    }
+}
