@@ -79,8 +79,9 @@ void KeyboardControls::onFrame() {
         warnedInput_ = true;
         return;
     }
-    // Pause works from the pause screen too, so it is checked before the state.
-    if (input->buttonDown("Pause") && GameMaster::instance) {
+    // Pause works from the pause screen too, so it is checked before the state. Over the settings
+    // overlay Escape belongs to its key capture.
+    if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen")) {
         const GameState s = GameMaster::instance->gameState;
         if (s == GameState::Play || s == GameState::Pause) {
             if (auto* ui = engine().find<platform::UiSystem>())
