@@ -48,7 +48,7 @@ class CraneBuilder {
     // The pillar stands on the chassis at `mount` (car space).
     static CraneRig build(platform::Scene& scene, platform::Transform& car, const glm::vec3& mount);
     static constexpr float kBoom1Length = 3.6f;
-    static constexpr float kBoom2Length = 4.4f;
+    static constexpr float kBoom2Length = 4.9f;
     static constexpr float kJawLength = 1.1f;
 };
 

@@ -58,13 +58,13 @@ TEST(CraneReach, GrappleReachesTheGroundBesideTheTruck) {
         EXPECT_LT(rig.nearest(-90, {out, 0.35f, 1.1f}), 0.35f) << out << " m out, right";
 }
 
-// A log is held at its middle, so the grapple must come down over the middle of the bed and toward
-// its ends; right under the pillar it cannot (the booms are too long), as on a real loader.
+// A log is held at its middle, so the grapple must come down over the middle of the bed and behind
+// it; near the pillar it cannot (the booms are long, for reach beside the truck), as on a real loader.
 TEST(CraneReach, GrappleReachesDownOntoTheBed) {
     Rig rig;
     const float y = TruckBuilder::kBedFloor + 0.5f;
     const float middle = (TruckBuilder::kBedFront + TruckBuilder::kBedBack) / 2;
-    for (float z : {middle - 1.5f, middle, middle + 0.4f}) EXPECT_LT(rig.nearest(0, {0, y, z}), 0.35f) << "bed at z " << z;
+    for (float z : {middle - 1.5f, middle - 0.75f, middle}) EXPECT_LT(rig.nearest(0, {0, y, z}), 0.35f) << "bed at z " << z;
 }
 
 TEST(CraneReach, RestPoseHangsTheGrappleClearOfTheCabAndBed) {
