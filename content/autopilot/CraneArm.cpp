@@ -95,6 +95,24 @@ bool CraneArm::alignGrapple(const glm::vec3& along) {
     return false;
 }
 
+bool CraneArm::turnHeldToward(const glm::vec3& direction) {
+    platform::GameObject* log = held();
+    if (!log) return true;
+    const glm::vec3 o = log->transform().position() - grapple();
+    glm::vec2 off(o.x, o.z), want(direction.x, direction.z);
+    // Held at its middle: only its line matters.
+    if (glm::length(off) < 0.15f) return alignGrapple(direction);
+    off = glm::normalize(off);
+    want = glm::normalize(want);
+    const float d = glm::degrees(std::atan2(off.x * want.y - off.y * want.x, glm::dot(off, want)));
+    if (std::abs(d) < 1.5f) {
+        stick(Manipulator::kRotatorAxis, 0);
+        return true;
+    }
+    stick(Manipulator::kRotatorAxis, d > 0 ? -1.0f : 1.0f);
+    return false;
+}
+
 CraneArm::Pose CraneArm::solve(const glm::vec3& target) const {
     const platform::Transform& b1 = crane_.unit1->transform();
     const platform::Transform& b2 = crane_.unit2->transform();
@@ -133,7 +151,7 @@ bool CraneArm::moveGrappleTo(const glm::vec3& target) {
     const Pose pose = solve(target);
     if (!pose.reachable) {
         letGoAll();
-        return true;
+        return false;
     }
     const bool a = servo(*crane_.unit1, *crane_.unit1Scroll, pose.boom1, 0.8f);
     const bool b = servo(*crane_.unit2, *crane_.unit2Scroll, pose.boom2, 0.8f);
@@ -156,6 +174,20 @@ void CraneArm::letGoAll() {
         if (s) letGo(*s);
     stick(Manipulator::kBaseAxis, 0);
     stick(Manipulator::kRotatorAxis, 0);
+}
+
+glm::vec3 CraneArm::grapple() const {
+    return crane_.unit3->transform().position() - glm::vec3(0, kHang, 0);
+}
+
+float CraneArm::highestReachable(const glm::vec3& at, float lowest, float highest) const {
+    for (float y = highest; y >= lowest; y -= 0.25f)
+        if (reachable({at.x, y, at.z})) return y;
+    return lowest;
+}
+
+float CraneArm::boomPitch(int boom) const {
+    return truePitch((boom == 1 ? crane_.unit1 : crane_.unit2)->transform().localEulerAngles());
 }
 
 platform::GameObject* CraneArm::held() const {

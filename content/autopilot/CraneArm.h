@@ -32,6 +32,9 @@ class CraneArm {
     // Turns the rotator with its stick until the grapple's jaws close across a horizontal
     // direction (the grapple's sideways axis along it); true when there.
     bool alignGrapple(const glm::vec3& along);
+    // Turns the rotator until the held log's middle lies from the grapple toward `direction`
+    // (horizontal); true when there or when nothing is held.
+    bool turnHeldToward(const glm::vec3& direction);
     // Boom pitches that put the grapple's middle at a world point, in the base's vertical plane.
     struct Pose {
         float boom1 = 0, boom2 = 0;
@@ -39,8 +42,12 @@ class CraneArm {
     };
     Pose solve(const glm::vec3& target) const;
     bool reachable(const glm::vec3& target) const { return solve(target).reachable; }
-    // Works the boom sliders toward the pose for `target`; true when there (or unreachable: see
-    // reachable()).
+    // The middle of the grapple's jaws, where solve() puts its target.
+    glm::vec3 grapple() const;
+    // The highest height from `highest` down to `lowest` at which the grapple reaches above `at`.
+    float highestReachable(const glm::vec3& at, float lowest, float highest) const;
+    // Works the boom sliders toward the pose for `target`; true when there, false while on the
+    // way and when it is out of reach (see reachable()).
     bool moveGrappleTo(const glm::vec3& target);
     // Holds the grapple slider closed / open; true once the grip holds a log / has let go.
     bool closeGrapple();
@@ -48,6 +55,8 @@ class CraneArm {
     // Lets go of every stick and slider.
     void letGoAll();
     platform::GameObject* held() const;
+    // A boom's pitch (1 or 2), degrees, as solve() gives it.
+    float boomPitch(int boom) const;
 
   private:
     bool servo(platform::GameObject& joint, ManipulatorScrollbar& slider, float target, float tolerance);

@@ -26,9 +26,11 @@ namespace loghaul::content {
 namespace {
 
 // Where the truck stands to load a log: its centreline this far from the log, the pillar abeam.
-constexpr float kParkOffset = 4.5f;
+constexpr float kParkOffset = 4.0f;
+// How far from its middle, toward the crane, the grapple may take a log.
+constexpr float kGripShift = 0.8f;
 // A straight run onto the parking line, so the truck and its trailer stand straight.
-constexpr float kRunIn = 18;
+constexpr float kRunIn = 26;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
 constexpr int kMaxAttempts = 8;
@@ -51,7 +53,11 @@ float angleBetween(glm::vec2 a, glm::vec2 b) {
 }  // namespace
 
 CraneOperator::CraneOperator(GameProbe& probe, Driver& driver, const RoadRoute& roads, std::ostream& out)
-    : probe_(probe), driver_(driver), roads_(roads), out_(out) {
+    : probe_(probe),
+      driver_(driver),
+      roads_(roads),
+      out_(out),
+      trace_(std::getenv("LOGHAUL_AUTOPILOT_TRACE") != nullptr) {
     Manipulator* m = probe.parts().truck.manipulator.get();
     if (!m) throw platform::MissingObjectError("the truck has no crane");
     arm_ = std::make_unique<CraneArm>(probe.engine(), *m);
@@ -101,12 +107,21 @@ std::vector<platform::GameObject*> CraneOperator::freeLogs() const {
     return out;
 }
 
-glm::vec3 CraneOperator::bedSpot(int index) const {
+glm::vec3 CraneOperator::bedSpot(int index, const glm::vec3& heldOffset) const {
     // Side by side on the bed floor, the later ones dropped on top between them.
     static constexpr float kX[] = {-0.55f, 0.55f, 0.0f, -0.3f, 0.3f, 0.0f};
     static constexpr float kUp[] = {0.26f, 0.26f, 0.62f, 0.95f, 0.95f, 1.3f};
     const int k = std::clamp(index, 0, 5);
-    return probe_.car().transform().transformPoint({kX[k], TruckBuilder::kBedFloor + kUp[k], -2.2f});
+    const platform::Transform& car = probe_.car().transform();
+    // As near the middle of the bed as the crane reaches (from above too) with the log it holds.
+    const float middle = (TruckBuilder::kBedFront + TruckBuilder::kBedBack) / 2;
+    glm::vec3 last(0);
+    for (float z = middle; z > TruckBuilder::kBedBack + 0.5f; z -= 0.1f) {
+        const glm::vec3 g = car.transformPoint({kX[k], TruckBuilder::kBedFloor + kUp[k], z}) - heldOffset;
+        last = g;
+        if (arm_->reachable(g) && arm_->reachable(g + glm::vec3(0, 1.2f, 0))) return g;
+    }
+    return last;
 }
 
 void CraneOperator::planNext() {
@@ -153,70 +168,132 @@ void CraneOperator::planPark(platform::GameObject& log) {
         return !inCraneMode();
     });
     platform::Ref<platform::GameObject> target(log);
-    auto planned = std::make_shared<bool>(false);
-    add("drive to " + log.name, 180, [this, target, planned](float dt) {
+    // What the first step works out: the way, or a straight run back along the line.
+    struct Plan {
+        bool made = false;
+        bool backUp = false;
+        glm::vec3 stop{0}, along{0};
+    };
+    auto plan = std::make_shared<Plan>();
+    add("drive to " + log.name, 90, [this, target, plan](float dt) {
         if (!target) return true;
         platform::VehicleController& vc = probe_.car();
-        if (!*planned) {
-            *planned = true;
-            const glm::vec3 L = target->transform().position();
-            const glm::vec3 a = horizontal(target->transform().right());
-            // Stand on the side of the log toward the open pad (the nearest place's centre).
-            float side = 1;
-            float best = 1e30f;
-            for (const Place& p : roads_.roads().places()) {
-                const float d = glm::distance(p.centre, flat(L));
-                if (d < best) {
-                    best = d;
-                    side =
-                        glm::dot(glm::vec2(p.centre.x - L.x, p.centre.y - L.z), flat(a)) >= 0 ? 1.0f : -1.0f;
-                }
+        if (!plan->made) {
+            plan->made = true;
+            makeParkPlan(*target, plan->backUp, plan->stop, plan->along);
+            if (plan->backUp) {
+                // The truck stands on the line, past the spot: straight back along it.
+                tasks_.insert(tasks_.begin() + 1,
+                              Task{"back up to " + target->name,
+                                   [this, plan](float) { return backUp(plan->stop, plan->along); }, 40});
+                return true;
             }
-            const glm::vec3 pillarAt = L + a * (side * kParkOffset);
-            const glm::vec3 rear = driver_.rearAxle();
-            const glm::vec3 fwd = vc.transform().forward();
-            const float pillarZ = probe_.parts().truck.crane.root->transform().localPosition().z;
-            const float rearZ = vc.transform().inverseTransformPoint(rear).z;
-            // Facing either way along the parking line: the one that needs the least turning.
-            std::vector<glm::vec3> bestPath;
-            float bestCost = 1e30f;
-            for (float sign : {1.0f, -1.0f}) {
-                const glm::vec3 u = glm::vec3(-a.z, 0, a.x) * sign;
-                const glm::vec3 origin = pillarAt - u * pillarZ;
-                const glm::vec3 stop = origin + u * rearZ;
-                const glm::vec3 runIn = stop - u * kRunIn;
-                // Already on the line and facing along it: straight on.
-                const glm::vec3 rel = rear - stop;
-                const float across = glm::length(flat(rel - u * glm::dot(rel, u)));
-                const bool onLine =
-                    across < 1.0f && glm::dot(flat(fwd), flat(u)) > 0.97f && glm::dot(rel, u) < -1;
-                std::vector<glm::vec3> path;
-                float c;
-                if (onLine) {
-                    path = {rear, stop};
-                    c = 0;
-                } else if (glm::distance(flat(rear), flat(L)) > kByRoad) {
-                    path = roads_.path(rear, runIn, flat(fwd));
-                    path.push_back(stop);
-                    c = RoadRoute::length(path) +
-                        20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
-                } else {
-                    path = {rear, runIn, stop};
-                    c = 30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
-                              angleBetween(flat(runIn - rear), flat(u)));
-                }
-                if (c < bestCost) {
-                    bestCost = c;
-                    bestPath = path;
-                }
-            }
-            driver_.limits.cruise = 16;
-            driver_.limits.minSpeed = 5;
-            driver_.limits.lateralAccel = 1.5f;
-            driver_.follow(bestPath, true);
         }
         return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
     });
+}
+
+void CraneOperator::makeParkPlan(platform::GameObject& log, bool& backUp, glm::vec3& stopAt,
+                                 glm::vec3& along) {
+    platform::VehicleController& vc = probe_.car();
+    const glm::vec3 L = log.transform().position();
+    const glm::vec3 a = horizontal(log.transform().right());
+    // Stand on the side of the log toward the open pad (the nearest place's centre).
+    float side = 1;
+    float best = 1e30f;
+    glm::vec2 padCentre(L.x, L.z);
+    float padRadius = 1e6f;
+    for (const Place& p : roads_.roads().places()) {
+        const float d = glm::distance(p.centre, flat(L));
+        if (d < best) {
+            best = d;
+            side = glm::dot(glm::vec2(p.centre.x - L.x, p.centre.y - L.z), flat(a)) >= 0 ? 1.0f : -1.0f;
+            padCentre = p.centre;
+            padRadius = d < p.padRadius + 10 ? p.padRadius : 1e6f;
+        }
+    }
+    const glm::vec3 pillarAt = L + a * (side * kParkOffset);
+    const glm::vec3 rear = driver_.rearAxle();
+    const glm::vec3 fwd = vc.transform().forward();
+    const float pillarZ = probe_.parts().truck.crane.root->transform().localPosition().z;
+    const float rearZ = vc.transform().inverseTransformPoint(rear).z;
+    std::vector<glm::vec3> bestPath;
+    float bestCost = 1e30f;
+    backUp = false;
+    // Facing either way along the parking line: the one that needs the least driving and turning.
+    for (float sign : {1.0f, -1.0f}) {
+        const glm::vec3 u = glm::vec3(-a.z, 0, a.x) * sign;
+        const glm::vec3 stop = pillarAt - u * pillarZ + u * rearZ;
+        const glm::vec3 rel = stop - rear;
+        const float ahead = glm::dot(rel, u);
+        const float across = glm::length(flat(rel - u * ahead));
+        if (across < 1.5f && glm::dot(flat(fwd), flat(u)) > 0.97f) {
+            // On the line already: straight on, or straight back.
+            const float c = ahead >= 0 ? ahead : 2 * -ahead;
+            if (c < bestCost) {
+                bestCost = c;
+                bestPath = {rear, stop};
+                backUp = ahead < -0.8f;
+                stopAt = stop;
+                along = u;
+            }
+            continue;
+        }
+        const glm::vec3 runIn = stop - u * kRunIn;
+        std::vector<glm::vec3> path;
+        float c;
+        if (glm::distance(flat(rear), flat(L)) > kByRoad) {
+            path = roads_.path(rear, runIn, flat(fwd));
+            path.push_back(stop);
+            c = RoadRoute::length(path) + 20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
+        } else {
+            path = {rear, runIn, stop};
+            c = 40 + 30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
+                           angleBetween(flat(runIn - rear), flat(u)));
+        }
+        // A run-in off the pad is through the trees.
+        if (glm::distance(padCentre, flat(runIn)) > padRadius - 4) c += 300;
+        if (c < bestCost) {
+            bestCost = c;
+            bestPath = path;
+            backUp = false;
+        }
+    }
+    driver_.limits.cruise = 16;
+    driver_.limits.minSpeed = 5;
+    driver_.limits.lateralAccel = 1.5f;
+    driver_.limits.maxBrake = 1;
+    driver_.follow(bestPath, true);
+    if (trace_) {
+        const glm::vec3 e = bestPath.back();
+        out_ << "  crane: park for log (" << L.x << ", " << L.z << ") pillar at (" << pillarAt.x << ", "
+             << pillarAt.z << ") rear axle stop (" << e.x << ", " << e.z << ") path points "
+             << bestPath.size() << "\n";
+    }
+}
+
+bool CraneOperator::backUp(const glm::vec3& stop, const glm::vec3& u) {
+    platform::VehicleController& vc = probe_.car();
+    vc.playerDriven = false;
+    const float behind = glm::dot(stop - driver_.rearAxle(), u);  // < 0 while the spot is behind
+    if (behind > -0.3f) {
+        vc.controls = {};
+        vc.controls.brake = 1;
+        if (vc.speed > 0.3f) return false;
+        // Back into drive with the selector, as a player does, once standing.
+        if (vc.reverseGear) probe_.ui().press("GearBoxButton");
+        return !vc.reverseGear;
+    }
+    if (!vc.reverseGear) {
+        vc.controls = {};
+        vc.controls.brake = 1;
+        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
+        return false;
+    }
+    vc.controls = {};
+    vc.controls.throttle = vc.speed < 3 ? 0.45f : 0.0f;
+    vc.controls.brake = vc.speed > 4 || behind > -1.0f ? 0.4f : 0.0f;
+    return false;
 }
 
 void CraneOperator::planPick(platform::GameObject& log) {
@@ -224,10 +301,32 @@ void CraneOperator::planPick(platform::GameObject& log) {
     platform::Ref<platform::GameObject> target(log);
     auto pickedAt = std::make_shared<glm::vec3>(0);
     auto timer = std::make_shared<float>(0);
-    auto logPos = [target] { return target ? target->transform().position() : glm::vec3(0); };
     auto logAxis = [target] { return target ? horizontal(target->transform().right()) : glm::vec3(1, 0, 0); };
-
+    // The grapple takes the log at its point nearest the crane (not far from its middle), where the
+    // crane reaches best.
+    auto logPos = [this, target, logAxis] {
+        if (!target) return glm::vec3(0);
+        const glm::vec3 c = target->transform().position();
+        const glm::vec3 a = logAxis();
+        return c + a * std::clamp(glm::dot(arm_->pillar() - c, a), -kGripShift, kGripShift);
+    };
+    // Where the grapple goes so that the held log's middle comes to the bed spot.
+    auto forLogAt = [this](int spot) {
+        platform::GameObject* held = arm_->held();
+        glm::vec3 off(0);
+        if (held) {
+            off = held->transform().position() - arm_->grapple();
+            off.y = 0;
+        }
+        return bedSpot(spot, off);
+    };
     add("open the crane", 6, [this](float) {
+        if (trace_) {
+            const platform::Transform& t = probe_.car().transform();
+            const glm::vec3 p = arm_->pillar(), r = driver_.rearAxle(), f = t.forward();
+            out_ << "  crane: parked: pillar (" << p.x << ", " << p.z << ") rear axle (" << r.x << ", " << r.z
+                 << ") facing (" << f.x << ", " << f.z << ")\n";
+        }
         driver_.hold();
         if (!inCraneMode() && probe_.car().speed < 0.3f) probe_.ui().press("CraneButton");
         auto* body = probe_.car().getComponent<platform::Rigidbody>();
@@ -247,14 +346,7 @@ void CraneOperator::planPick(platform::GameObject& log) {
         const bool aligned = arm_->alignGrapple(logAxis());
         return arm_->moveGrappleTo(logPos() + glm::vec3(0, 0.05f, 0)) && aligned;
     });
-    add("close the grapple", 8, [this, pickedAt, timer, logPos](float dt) {
-        if (!arm_->held() && std::getenv("LOGHAUL_AP_DEBUG")) {
-            const glm::vec3 g = arm_->crane().unit3->transform().position();
-            const glm::vec3 l = logPos();
-            out_ << "dbg grip: log " << l.x << " " << l.y << " " << l.z << "  rot " << g.x << " " << g.y
-                 << " " << g.z << " open " << arm_->crane().grip->opening() << " base "
-                 << arm_->crane().rotTransform->transform().localEulerAngles().y << "\n";
-        }
+    add("close the grapple", 8, [this, pickedAt, timer](float dt) {
         if (!arm_->held()) {
             arm_->closeGrapple();
             *timer = 0;
@@ -270,28 +362,34 @@ void CraneOperator::planPick(platform::GameObject& log) {
         return true;
     });
     add("lift", 20, [this, pickedAt](float) {
+        // Clear of the cab and the stakes on the way over.
         const float bedTop = probe_.car().transform().position().y + TruckBuilder::kBedFloor + 2.6f;
         glm::vec3 up = *pickedAt;
-        up.y = std::max(pickedAt->y + 4.5f, bedTop);
-        if (!arm_->reachable(up)) up.y = pickedAt->y + 3.0f;
+        up.y = arm_->highestReachable(up, pickedAt->y + 1.5f, std::max(pickedAt->y + 4.5f, bedTop));
         return arm_->moveGrappleTo(up);
     });
     const int spot = static_cast<int>(loaded_.size());
     add("swing over the bed", 20,
-        [this, spot](float) { return arm_->turnBase(arm_->baseYawToward(bedSpot(spot))); });
+        [this, spot, forLogAt](float) { return arm_->turnBase(arm_->baseYawToward(forLogAt(spot))); });
+    // Its middle ahead of the grapple, toward the crane: the grapple then stays within reach.
     add("turn the log lengthwise", 20,
-        [this](float) { return arm_->alignGrapple(probe_.car().transform().forward()); });
-    add("over the bed", 20, [this, spot](float) {
-        const bool aligned = arm_->alignGrapple(probe_.car().transform().forward());
-        return arm_->moveGrappleTo(bedSpot(spot) + glm::vec3(0, 1.2f, 0)) && aligned;
+        [this](float) { return arm_->turnHeldToward(probe_.car().transform().forward()); });
+    add("over the bed", 20, [this, spot, forLogAt](float) {
+        const bool aligned = arm_->turnHeldToward(probe_.car().transform().forward());
+        const bool aimed = arm_->turnBase(arm_->baseYawToward(forLogAt(spot)));
+        return arm_->moveGrappleTo(forLogAt(spot) + glm::vec3(0, 1.2f, 0)) && aligned && aimed;
     });
-    add("lower onto the bed", 20, [this, spot](float) { return arm_->moveGrappleTo(bedSpot(spot)); });
-    add("let go", 8, [this, timer](float dt) {
+    add("lower onto the bed", 20, [this, spot, forLogAt](float) {
+        const bool aimed = arm_->turnBase(arm_->baseYawToward(forLogAt(spot)));
+        return arm_->moveGrappleTo(forLogAt(spot)) && aimed;
+    });
+    add("let go", 8, [this, timer, pickedAt](float dt) {
         if (arm_->openGrapple()) {
             *timer += dt;
             // Wide open before the grapple goes up.
             if (*timer > 1.0f) {
                 arm_->letGoAll();
+                *pickedAt = arm_->grapple();
                 return true;
             }
         } else {
@@ -299,8 +397,10 @@ void CraneOperator::planPick(platform::GameObject& log) {
         }
         return false;
     });
-    add("grapple up", 20,
-        [this, spot](float) { return arm_->moveGrappleTo(bedSpot(spot) + glm::vec3(0, 1.6f, 0)); });
+    add("grapple up", 20, [this, pickedAt](float) {
+        const glm::vec3 up = *pickedAt + glm::vec3(0, 1.6f, 0);
+        return arm_->moveGrappleTo(up) || !arm_->reachable(up);
+    });
     add("check the load", 3, [this, timer](float dt) {
         *timer += dt;
         if (*timer < 2.0f) return false;
@@ -336,17 +436,46 @@ CraneOperator::Status CraneOperator::update(float dt) {
     }
     Task& t = tasks_.front();
     t.elapsed += dt;
+    if (trace_ && t.what.rfind("swing out", 0) == 0 && t.elapsed <= dt && current_) {
+        // The crane's reach at the log's height, out along the base's current heading.
+        glm::vec3 out = -arm_->crane().rotTransform->transform().forward();
+        out.y = 0;
+        out = glm::normalize(out);
+        const glm::vec3 base = arm_->pillar();
+        out_ << "  crane reach at log height:";
+        for (float r = 1; r <= 8; r += 0.5f) {
+            glm::vec3 p = base + out * r;
+            p.y = current_->transform().position().y;
+            if (arm_->reachable(p)) out_ << " " << r;
+        }
+        out_ << "\n";
+    }
+    if (trace_ && std::fmod(t.elapsed, 0.5f) < dt) {
+        const glm::vec3 g = arm_->grapple();
+        out_ << "  crane: " << t.what << " t=" << t.elapsed << " grapple (" << g.x << ", " << g.y << ", "
+             << g.z << ") base " << arm_->crane().rotTransform->transform().localEulerAngles().y;
+        if (current_) {
+            const glm::vec3 l = current_->transform().position();
+            const CraneArm::Pose p = arm_->solve(l + glm::vec3(0, 0.05f, 0));
+            out_ << " log (" << l.x << ", " << l.y << ", " << l.z << ") reach "
+                 << glm::length(flat(l - arm_->pillar())) << " pose " << p.boom1 << "/" << p.boom2
+                 << (p.reachable ? "" : " out of reach") << " booms " << arm_->boomPitch(1) << "/"
+                 << arm_->boomPitch(2);
+        }
+        out_ << "\n";
+    }
     if (t.step(dt)) {
         tasks_.pop_front();
         return Status::Working;
     }
     if (t.elapsed > t.timeout) {
-        out_ << "autopilot: '" << t.what << "' took too long; starting that log again\n";
+        const std::string what = t.what;
+        out_ << "autopilot: '" << what << "' took too long; starting that log again\n";
         arm_->letGoAll();
         tasks_.clear();
         if (current_ && !arm_->held()) given_up_.emplace_back(*current_);
         if (++attempts_ > kMaxAttempts) {
-            failure_ = "the crane could not load the logs ('" + t.what + "' took too long, " +
+            failure_ = "the crane could not load the logs ('" + what + "' took too long, " +
                        std::to_string(loadedCount()) + " of " + std::to_string(wanted_) + " loaded)";
             return Status::Failed;
         }

@@ -53,11 +53,15 @@ class CraneOperator {
     void add(std::string what, float timeout, std::function<bool(float)> step);
     void planNext();
     void planPark(platform::GameObject& log);
+    void makeParkPlan(platform::GameObject& log, bool& backUp, glm::vec3& stop, glm::vec3& along);
+    bool backUp(const glm::vec3& stop, const glm::vec3& along);
     void planPick(platform::GameObject& log);
     bool onBed(const platform::GameObject& log) const;
     bool inCraneMode() const;
     std::vector<platform::GameObject*> freeLogs() const;
-    glm::vec3 bedSpot(int index) const;
+    // Where the grapple goes to put the log it holds (its middle `heldOffset` from the grapple) on
+    // the bed's spot `index`.
+    glm::vec3 bedSpot(int index, const glm::vec3& heldOffset) const;
 
     GameProbe& probe_;
     Driver& driver_;
@@ -71,6 +75,7 @@ class CraneOperator {
     int wanted_ = 0;
     int attempts_ = 0;
     bool done_ = false;
+    bool trace_ = false;  // LOGHAUL_AUTOPILOT_TRACE set: the crane's steps twice a second
     std::string failure_;
 };
 

@@ -124,8 +124,10 @@ size_t Driver::closest(const glm::vec3& p) {
 glm::vec3 Driver::pointAhead(size_t from, const glm::vec3& p, float distance) const {
     for (size_t i = from; i < path_.size(); ++i)
         if (glm::distance(flat(p), flat(path_[i])) >= distance) return path_[i];
-    // Past the end: on along the last stretch.
-    if (path_.size() >= 2 && !stopAtEnd_) {
+    const float left = path_.empty() ? 0 : glm::distance(flat(p), flat(path_.back()));
+    distance = std::max(0.0f, distance - left) + 0.01f;
+    // Past the end: on along the last stretch (so a stop at the end is made facing along it).
+    if (path_.size() >= 2) {
         const glm::vec3 a = path_[path_.size() - 2], b = path_.back();
         const glm::vec2 d = flat(b) - flat(a);
         if (glm::length(d) > 1e-4f) {
