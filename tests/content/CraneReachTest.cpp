@@ -64,7 +64,8 @@ TEST(CraneReach, GrappleReachesDownOntoTheBed) {
     Rig rig;
     const float y = TruckBuilder::kBedFloor + 0.5f;
     const float middle = (TruckBuilder::kBedFront + TruckBuilder::kBedBack) / 2;
-    for (float z : {middle - 1.5f, middle - 0.75f, middle}) EXPECT_LT(rig.nearest(0, {0, y, z}), 0.35f) << "bed at z " << z;
+    for (float z : {middle - 1.5f, middle - 0.75f, middle})
+        EXPECT_LT(rig.nearest(0, {0, y, z}), 0.35f) << "bed at z " << z;
 }
 
 TEST(CraneReach, RestPoseHangsTheGrappleClearOfTheCabAndBed) {
