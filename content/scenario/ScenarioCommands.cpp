@@ -160,8 +160,7 @@ ScenarioStep set(ScenarioWords& w) {
 }
 
 ScenarioStep teleport(ScenarioWords& w) {
-    const glm::vec3 p(static_cast<float>(w.number("x")), static_cast<float>(w.number("y")),
-                      static_cast<float>(w.number("z")));
+    const glm::vec3 p = w.point();
     std::optional<float> yaw;
     if (!w.done()) yaw = static_cast<float>(w.number("yaw"));
     w.end();
@@ -266,7 +265,10 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit)
         };
     }
     if (cmd == "touch" || cmd == "tap") {
-        const glm::vec2 p(static_cast<float>(w.number("x")), static_cast<float>(w.number("y")));
+        // One after the other: the order of a constructor's arguments is not the order of reading.
+        const float x = static_cast<float>(w.number("x"));
+        const float y = static_cast<float>(w.number("y"));
+        const glm::vec2 p(x, y);
         w.end();
         if (cmd == "touch") return [p](ScenarioContext& c) { c.probe.ui().touch(p); };
         return [p](ScenarioContext& c) { c.probe.input().tap(p); };

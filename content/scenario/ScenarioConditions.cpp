@@ -87,8 +87,7 @@ std::function<std::optional<glm::vec3>(ScenarioContext&)> readPlace(ScenarioWord
             return std::nullopt;
         };
     }
-    const glm::vec3 p(static_cast<float>(w.number("x")), static_cast<float>(w.number("y")),
-                      static_cast<float>(w.number("z")));
+    const glm::vec3 p = w.point();
     return [p](ScenarioContext&) -> std::optional<glm::vec3> { return p; };
 }
 

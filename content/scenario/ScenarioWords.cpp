@@ -55,6 +55,14 @@ std::string ScenarioWords::oneOf(const std::string& what, const std::vector<std:
     throw ScenarioSyntaxError(what + " must be one of " + list + ", not '" + w + "'");
 }
 
+glm::vec3 ScenarioWords::point() {
+    // One after the other: the order of a constructor's arguments is not the order of reading.
+    const float x = static_cast<float>(number("x"));
+    const float y = static_cast<float>(number("y"));
+    const float z = static_cast<float>(number("z"));
+    return {x, y, z};
+}
+
 void ScenarioWords::end() const {
     if (!done()) throw ScenarioSyntaxError("unexpected '" + words_[at_] + "' at the end of the line");
 }

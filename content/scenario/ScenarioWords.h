@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 namespace loghaul::content {
 
 // A line of a scenario that does not say what it should; its message is for the author.
@@ -32,6 +34,8 @@ class ScenarioWords {
     void end() const;
 
     static std::optional<double> toNumber(const std::string& word);
+    // "X Y Z", read in that order.
+    glm::vec3 point();
     static std::string format(double v);
 
   private:
