@@ -8,6 +8,7 @@
 
 #include "content/ContentNames.h"
 #include "content/GameContent.h"
+#include "tests/content/GameWorld.h"
 #include "content/GameScene.h"
 #include "content/Prefabs.h"
 #include "content/TruckBuilder.h"
@@ -35,35 +36,10 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// The game scene on the real engine, headless, with its saves in a folder of its own.
-struct GameWorld {
-    std::filesystem::path folder;
-    Engine engine;
-    GameSceneParts* parts = nullptr;
-
-    GameWorld() {
-        std::random_device rd;
-        folder = std::filesystem::temp_directory_path() / ("loghaul-scene-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder);
-        DataFolder::setOverride(folder);
-        Settings::closeShared();
-        loghaul::PlayerData::resetStatics();
-        engine.time().fixedDeltaTime = 0.02f;
-        EngineServices::install(engine);
-        GameScene::registerScenes(engine);
-        engine.loadScene(GameScene::kName);
-        parts = GameScene::parts(engine);
-    }
-    ~GameWorld() {
-        engine.shutdown();
-        Settings::closeShared();
-        DataFolder::setOverride({});
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    void run(double seconds) { engine.runSeconds(seconds, kFrame); }
+// The game scene with the map's ground at hand.
+struct GameWorld : loghaul::content::testing::GameWorld {
+    GameWorld() : loghaul::content::testing::GameWorld("loghaul-scene-") {}
     const MapLayout& map() { return GameContent::of(engine).map(); }
-    VehicleController& car() { return *parts->truck.controller; }
     // Height of the car's origin (the bottom of its wheels) above the ground below it.
     float clearance() {
         const glm::vec3 p = car().transform().position();

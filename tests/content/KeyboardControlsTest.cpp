@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "tests/content/GameWorld.h"
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
 #include "equipment/Manipulator.h"
@@ -24,34 +25,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// The game scene on the real engine, headless, with its saves in a folder of its own.
-struct KeyWorld {
-    std::filesystem::path folder;
-    Engine engine;
-    GameSceneParts* parts = nullptr;
-
-    KeyWorld() {
-        std::random_device rd;
-        folder = std::filesystem::temp_directory_path() / ("loghaul-keys-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder);
-        DataFolder::setOverride(folder);
-        Settings::closeShared();
-        loghaul::PlayerData::resetStatics();
-        engine.time().fixedDeltaTime = 0.02f;
-        EngineServices::install(engine);
-        GameScene::registerScenes(engine);
-        engine.loadScene(GameScene::kName);
-        parts = GameScene::parts(engine);
-    }
-    ~KeyWorld() {
-        engine.shutdown();
-        Settings::closeShared();
-        DataFolder::setOverride({});
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    void run(double seconds) { engine.runSeconds(seconds, kFrame); }
-    VehicleController& car() { return *parts->truck.controller; }
+// The game scene with the keyboard reachable.
+struct KeyWorld : loghaul::content::testing::GameWorld {
+    KeyWorld() : GameWorld("loghaul-keys-") {}
     Input& input() { return *engine.find<Input>(); }
     loghaul::GameState state() { return parts->gameMaster->gameState; }
     void tapKey(Key k) {
