@@ -75,15 +75,7 @@ void Scrollbar::follow(glm::vec2 screenPoint) {
 void Scrollbar::onPointerDown(const PointerEventData& e) {
     Selectable::onPointerDown(e);
     if (!isInteractable()) return;
-    offset_ = {0, 0};
-    RectTransform* h = handleRect.get();
-    RectTransform* t = track();
-    if (h && t && h->containsScreenPoint(e.position)) {
-        const auto c = h->screenCorners();
-        offset_ = t->screenToLocal(e.position) - t->screenToLocal((c[0] + c[2]) * 0.5f);
-        return;
-    }
-    follow(e.position);
+    if (!grabSlideHandle(handleRect.get(), track(), e.position, offset_)) follow(e.position);
 }
 
 void Scrollbar::onDrag(const PointerEventData& e) {
