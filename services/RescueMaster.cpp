@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/math/Angles.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Scrollbar.h"
@@ -78,10 +79,12 @@ void RescueMaster::AddPlayerPosintion() {
         Log::error("RescueMaster: no physics world for the load-bed query");
         return;
     }
-    const glm::vec3 e = platform::angles::toEuler(q);
-    const glm::quat orientation = platform::angles::fromEuler({e.x, e.y + 90.0f, e.z});
-    const auto hits =
-        physics->boxCastAll(p + kLoadBedOffset, bed->size() * 0.5f, car->forward(), orientation, 0.0f);
+    // The bed's own box, where the bed is: a fixed world offset from the car misses the bed as soon
+    // as the car turns.
+    const platform::Transform& bedAt = bed->transform();
+    const glm::vec3 centre = bedAt.transformPoint(bed->center());
+    const glm::vec3 halfExtents = bed->size() * 0.5f * glm::abs(bedAt.lossyScale());
+    const auto hits = physics->boxCastAll(centre, halfExtents, car->forward(), bedAt.rotation(), 0.0f);
     for (const platform::RaycastHit& hit : hits) {
         if (!hit.collider || !hit.collider->gameObject().compareTag("Cargo")) continue;
         const platform::Transform& t = hit.collider->transform();

@@ -21,10 +21,6 @@ class RescueMaster : public platform::Component {
   public:
     static RescueMaster* instance;
 
-    // Where the load-bed box sits from the car's position, in world axes (it does not turn with
-    // the car; its orientation does).
-    static constexpr glm::vec3 kLoadBedOffset{-1.872f, 1.918f, 0.0f};
-
     platform::Ref<platform::GameObject> rescuePopup;
     platform::Ref<platform::Button> callButton;  // configured; the rescue logic does not read it
     platform::Ref<platform::Text> rescuePriceText;

@@ -33,8 +33,8 @@ struct RescueWorld {
     platform::Scene& scene() { return game.scene(); }
     glm::vec3 carPos() { return game.truckGO->transform().position(); }
     glm::quat carRot() { return game.truckGO->transform().rotation(); }
-    // The centre of the load-bed query box for the car where it stands now.
-    glm::vec3 queryCentre() { return carPos() + RescueMaster::kLoadBedOffset; }
+    // The centre of the load bed's box for the car where it stands now.
+    glm::vec3 queryCentre() { return game.loadBed->transform().position(); }
 
     // A rescue point around the truck: its entry is reported after the next physics step.
     GameObject& rescuePoint(const std::string& name) {
@@ -228,17 +228,15 @@ TEST(RescueTest, InactiveLogStaysAndDestroyedLogIsSkipped) {
     EXPECT_EQ(w.rescue.respInfo.logsInfo.size(), 3u);  // records are kept
 }
 
-TEST(RescueTest, LoadBedBoxKeepsItsWorldOffsetButTurnsWithTheCar) {
-    // Probes tagged "Cargo" around the query centre: along world x and along world z, 1.5 m out.
-    // The box (2.4 x 1.6 x 3.8, turned by the car's yaw + 90) is 3.8 long across the car.
-    struct Case {
-        float yaw;
-        bool alongX, alongZ;
-    };
-    for (const Case c : {Case{0, true, false}, Case{180, true, false}, Case{90, false, true}}) {
+TEST(RescueTest, LoadBedBoxTurnsWithTheCarAtAnyYaw) {
+    // The bed's box is 2.4 wide and 3.8 long. At 45 degrees a box left in world axes would catch
+    // the probes just beside the bed and miss those near its ends.
+    for (const float yaw : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f, 180.0f, 225.0f, 315.0f}) {
         RescueWorld w;
-        w.park(w.carPos(), c.yaw);
+        w.park(w.carPos(), yaw);
         const glm::vec3 centre = w.queryCentre();
+        const platform::Transform& car = w.game.truckGO->transform();
+        const glm::vec3 right = car.right(), forward = car.forward();
         auto probe = [&](const glm::vec3& at) -> GameObject& {
             GameObject& o = w.scene().create("Probe");
             o.tag = "Cargo";
@@ -246,18 +244,25 @@ TEST(RescueTest, LoadBedBoxKeepsItsWorldOffsetButTurnsWithTheCar) {
             o.transform().setPosition(at);
             return o;
         };
-        GameObject& x = probe(centre + glm::vec3(1.5f, 0, 0));
-        GameObject& z = probe(centre + glm::vec3(0, 0, 1.5f));
-        GameObject& mirrored = probe(w.carPos() + glm::vec3(1.872f, 1.918f, 0));
+        struct Probe {
+            GameObject& o;
+            bool onBed;
+        };
+        const Probe probes[] = {
+            {probe(centre + right * 1.0f), true},     {probe(centre - right * 1.0f), true},
+            {probe(centre + forward * 1.7f), true},   {probe(centre - forward * 1.7f), true},
+            {probe(centre + right * 1.5f), false},    {probe(centre - right * 1.5f), false},
+            {probe(centre + forward * 2.2f), false},  {probe(centre - forward * 2.2f), false},
+            {probe(centre + car.up() * 1.0f), false},
+        };
         w.rescue.AddPlayerPosintion();
         auto recorded = [&](GameObject& o) {
             for (const auto& rec : w.rescue.respInfo.logsInfo)
                 if (rec.logGO.get() == &o) return true;
             return false;
         };
-        EXPECT_EQ(recorded(x), c.alongX) << c.yaw;
-        EXPECT_EQ(recorded(z), c.alongZ) << c.yaw;
-        EXPECT_FALSE(recorded(mirrored)) << c.yaw;
+        for (size_t k = 0; k < std::size(probes); ++k)
+            EXPECT_EQ(recorded(probes[k].o), probes[k].onBed) << "yaw " << yaw << ", probe " << k;
     }
 }
 
