@@ -114,13 +114,33 @@ bool CraneArm::turnHeldToward(const glm::vec3& direction) {
 }
 
 CraneArm::Pose CraneArm::solve(const glm::vec3& target) const {
+    return solveAlong(target, -crane_.rotTransform->transform().forward());
+}
+
+bool CraneArm::reachableAimed(const glm::vec3& target) const {
+    return solveAlong(target, target - crane_.unit1->transform().position()).reachable;
+}
+
+bool CraneArm::reachBand(float height, float& nearest, float& farthest) const {
+    glm::vec3 p = crane_.unit1->transform().position();
+    p.y = height;
+    bool any = false;
+    for (float r = 0.5f; r <= 9; r += 0.05f) {
+        if (!solveAlong(p + glm::vec3(r, 0, 0), {1, 0, 0}).reachable) continue;
+        if (!any) nearest = r;
+        farthest = r;
+        any = true;
+    }
+    return any;
+}
+
+CraneArm::Pose CraneArm::solveAlong(const glm::vec3& target, glm::vec3 out) const {
     const platform::Transform& b1 = crane_.unit1->transform();
     const platform::Transform& b2 = crane_.unit2->transform();
     const platform::Transform& rot = crane_.unit3->transform();
     const glm::vec3 pivot = b1.position();
     const float l1 = glm::distance(b1.position(), b2.position());
     const float l2 = glm::distance(b2.position(), rot.position());
-    glm::vec3 out = -crane_.rotTransform->transform().forward();
     out.y = 0;
     if (glm::length(out) < 1e-4f) return {};
     out = glm::normalize(out);

@@ -42,6 +42,11 @@ class CraneArm {
     };
     Pose solve(const glm::vec3& target) const;
     bool reachable(const glm::vec3& target) const { return solve(target).reachable; }
+    // Whether the grapple reaches a world point once the base is turned toward it.
+    bool reachableAimed(const glm::vec3& target) const;
+    // The horizontal distances from the pillar the grapple reaches at a world height (the
+    // nearest and the farthest); false when it reaches none there.
+    bool reachBand(float height, float& nearest, float& farthest) const;
     // The middle of the grapple's jaws, where solve() puts its target.
     glm::vec3 grapple() const;
     // The highest height from `highest` down to `lowest` at which the grapple reaches above `at`.
@@ -59,6 +64,7 @@ class CraneArm {
     float boomPitch(int boom) const;
 
   private:
+    Pose solveAlong(const glm::vec3& target, glm::vec3 out) const;
     bool servo(platform::GameObject& joint, ManipulatorScrollbar& slider, float target, float tolerance);
     void stick(const char* axis, float value);
 

@@ -25,15 +25,27 @@ namespace loghaul::content {
 
 namespace {
 
-// Where the truck stands to load a log: its centreline this far from the log, the pillar abeam.
+// Where the truck stands to load a log: across the log's end, the pillar this far from its middle.
 constexpr float kParkOffset = 4.0f;
-// How far from its middle, toward the crane, the grapple may take a log.
-constexpr float kGripShift = 0.8f;
-// A straight run onto the parking line, so the truck and its trailer stand straight.
+// How far from its middle the grapple may take a log.
+constexpr float kGripMax = 1.2f;
+// Kept inside the crane's reach, so a small error in the booms' pose still reaches.
+constexpr float kReachMargin = 0.25f;
+// The grapple comes down no nearer the truck's centreline than this.
+constexpr float kClearOfTruck = 1.8f;
+// Edging straight on (or back) to bring a log within reach: at most this far.
+constexpr float kNudgeMax = 12;
+constexpr float kNudgeBackMax = 16;
+// A straight run onto the parking line, so the truck and its trailer stand straight: as long as
+// the pad allows, from the longest down to the shortest.
 constexpr float kRunIn = 26;
+constexpr float kShortRunIn = 12;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
-constexpr int kMaxAttempts = 8;
+// Parking moves and failed steps for one log before the crane gives up.
+constexpr int kMaxAttempts = 10;
+// Times one log may fail before it is left where it lies.
+constexpr int kTriesPerLog = 3;
 
 glm::vec2 flat(const glm::vec3& v) {
     return {v.x, v.z};
@@ -72,6 +84,12 @@ int CraneOperator::loadedCount() const {
     return n;
 }
 
+int CraneOperator::failures(const platform::GameObject& log) const {
+    for (const auto& [l, count] : failed_)
+        if (l.get() == &log) return count;
+    return 0;
+}
+
 void CraneOperator::start(int logs) {
     wanted_ = loadedCount() + logs;
     done_ = false;
@@ -100,9 +118,7 @@ std::vector<platform::GameObject*> CraneOperator::freeLogs() const {
     std::vector<platform::GameObject*> out;
     for (platform::GameObject* o : probe_.engine().scene().findAllWithTag("Cargo")) {
         if (!o->activeInHierarchy() || !o->getComponent<platform::Rigidbody>() || onBed(*o)) continue;
-        bool skip = false;
-        for (const auto& g : given_up_) skip = skip || g.get() == o;
-        if (!skip) out.push_back(o);
+        if (failures(*o) < kTriesPerLog) out.push_back(o);
     }
     return out;
 }
@@ -144,119 +160,226 @@ void CraneOperator::planNext() {
                    std::to_string(wanted_) + " on the bed)";
         return;
     }
-    // The nearest log, and one ahead of the truck rather than behind it.
     const glm::vec3 pillar = arm_->pillar();
-    const glm::vec3 fwd = probe_.car().transform().forward();
-    auto cost = [&](platform::GameObject* o) {
-        const glm::vec3 d = o->transform().position() - pillar;
-        return glm::length(flat(d)) + (glm::dot(flat(d), flat(fwd)) < -2 ? 25.0f : 0.0f);
-    };
-    std::sort(logs.begin(), logs.end(), [&](auto* a, auto* b) { return cost(a) < cost(b); });
-    platform::GameObject& log = *logs.front();
-    current_ = log;
-    const float reach = glm::length(flat(log.transform().position() - pillar));
+    std::sort(logs.begin(), logs.end(), [&](auto* a, auto* b) {
+        return glm::distance(flat(a->transform().position()), flat(pillar)) <
+               glm::distance(flat(b->transform().position()), flat(pillar));
+    });
     const bool standing = probe_.car().speed < 1.0f;
-    if (!(standing && reach > 3.0f && reach < 6.2f && arm_->reachable(log.transform().position())))
-        planPark(log);
-    planPick(log);
+    // Within the crane's reach from where the truck stands: straight to it.
+    float along = 0;
+    if (standing) {
+        for (platform::GameObject* log : logs) {
+            if (!gripAlong(*log, pillar, along)) continue;
+            current_ = *log;
+            planPick(*log, along);
+            return;
+        }
+    }
+    if (++attempts_ > kMaxAttempts) {
+        failure_ = "the crane could not load the logs (no way to park within reach, " +
+                   std::to_string(loadedCount()) + " of " + std::to_string(wanted_) + " loaded)";
+        return;
+    }
+    // A few metres straight on or back puts one within reach: as a player edges up to a log.
+    const glm::vec3 fwd = horizontal(probe_.car().transform().forward());
+    if (standing) {
+        for (float step = 0.25f; step <= kNudgeMax; step += 0.25f) {
+            for (float by : {step, -step}) {
+                if (by < 0 && step > kNudgeBackMax) continue;
+                for (size_t k = 0; k < logs.size() && k < 3; ++k) {
+                    if (!gripAlong(*logs[k], pillar + fwd * by, along)) continue;
+                    current_ = *logs[k];
+                    planNudge(by);
+                    return;
+                }
+            }
+        }
+    }
+    planPark(logs);
 }
 
-void CraneOperator::planPark(platform::GameObject& log) {
+bool CraneOperator::gripAlong(const platform::GameObject& log, const glm::vec3& pillar, float& along) const {
+    const glm::vec3 c = log.transform().position();
+    const glm::vec3 a = horizontal(log.transform().right());
+    // Both where the grapple closes and where it comes down from.
+    float n0 = 0, f0 = 0, n1 = 0, f1 = 0;
+    if (!arm_->reachBand(c.y + 0.05f, n0, f0) || !arm_->reachBand(c.y + 1.2f, n1, f1)) return false;
+    const float nearest = std::max(n0, n1) + kReachMargin, farthest = std::min(f0, f1) - kReachMargin;
+    if (nearest > farthest) return false;
+    const float middle = (nearest + farthest) / 2;
+    const platform::Transform& car = probe_.car().transform();
+    const glm::vec3 shift = pillar - arm_->pillar();
+    float best = 1e30f;
+    for (float s = -kGripMax; s <= kGripMax + 1e-3f; s += 0.1f) {
+        const glm::vec3 p = c + a * s;
+        const float r = glm::length(flat(p - pillar));
+        if (r < nearest || r > farthest) continue;
+        // Not down onto the truck or its trailer.
+        if (std::abs(car.inverseTransformPoint(p - shift).x) < kClearOfTruck) continue;
+        // Near the middle of the reach, and of the log so it hangs level.
+        const float score = std::abs(r - middle) + 0.3f * std::abs(s);
+        if (score < best) {
+            best = score;
+            along = s;
+        }
+    }
+    return best < 1e29f;
+}
+
+void CraneOperator::leaveCrane() {
     add("leave the crane", 5, [this](float) {
         arm_->letGoAll();
         if (inCraneMode()) probe_.ui().press("CloseCraneControls");
+        driver_.hold();
         return !inCraneMode();
-    });
-    platform::Ref<platform::GameObject> target(log);
-    // What the first step works out: the way, or a straight run back along the line.
-    struct Plan {
-        bool made = false;
-        bool backUp = false;
-        glm::vec3 stop{0}, along{0};
-    };
-    auto plan = std::make_shared<Plan>();
-    add("drive to " + log.name, 90, [this, target, plan](float dt) {
-        if (!target) return true;
-        platform::VehicleController& vc = probe_.car();
-        if (!plan->made) {
-            plan->made = true;
-            makeParkPlan(*target, plan->backUp, plan->stop, plan->along);
-            if (plan->backUp) {
-                // The truck stands on the line, past the spot: straight back along it.
-                tasks_.insert(tasks_.begin() + 1,
-                              Task{"back up to " + target->name,
-                                   [this, plan](float) { return backUp(plan->stop, plan->along); }, 40});
-                return true;
-            }
-        }
-        return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
     });
 }
 
-void CraneOperator::makeParkPlan(platform::GameObject& log, bool& backUp, glm::vec3& stopAt,
-                                 glm::vec3& along) {
+void CraneOperator::planNudge(float by) {
+    leaveCrane();
+    struct Nudge {
+        bool begun = false;
+        glm::vec3 from{0}, fwd{0};
+    };
+    auto n = std::make_shared<Nudge>();
+    if (trace_) out_ << "  crane: edge " << (by >= 0 ? "on " : "back ") << std::abs(by) << " m\n";
+    add(std::string(by >= 0 ? "edge on" : "edge back") + " to the log", 10 + 3 * std::abs(by),
+        [this, n, by](float) {
+            if (!n->begun) {
+                n->begun = true;
+                n->from = arm_->pillar();
+                n->fwd = horizontal(probe_.car().transform().forward());
+            }
+            const float moved = glm::dot(arm_->pillar() - n->from, n->fwd);
+            return edge(by >= 0 ? by - moved : moved - by, by < 0);
+        });
+}
+
+bool CraneOperator::edge(float left, bool reverse) {
     platform::VehicleController& vc = probe_.car();
-    const glm::vec3 L = log.transform().position();
-    const glm::vec3 a = horizontal(log.transform().right());
-    // Stand on the side of the log toward the open pad (the nearest place's centre).
-    float side = 1;
-    float best = 1e30f;
-    glm::vec2 padCentre(L.x, L.z);
-    float padRadius = 1e6f;
-    for (const Place& p : roads_.roads().places()) {
-        const float d = glm::distance(p.centre, flat(L));
-        if (d < best) {
-            best = d;
-            side = glm::dot(glm::vec2(p.centre.x - L.x, p.centre.y - L.z), flat(a)) >= 0 ? 1.0f : -1.0f;
-            padCentre = p.centre;
-            padRadius = d < p.padRadius + 10 ? p.padRadius : 1e6f;
-        }
+    vc.playerDriven = false;
+    vc.controls = {};
+    if (left < 0.08f) {
+        vc.controls.brake = 1;
+        if (vc.speed > 0.3f) return false;
+        // Back into drive with the selector, as a player does, once standing.
+        if (vc.reverseGear) probe_.ui().press("GearBoxButton");
+        return !vc.reverseGear;
     }
-    const glm::vec3 pillarAt = L + a * (side * kParkOffset);
+    if (vc.reverseGear != reverse) {
+        vc.controls.brake = 1;
+        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
+        return false;
+    }
+    // A walking pace that brakes down to nothing at the spot.
+    const float want = std::clamp(std::sqrt(2 * 0.5f * left), 0.3f, 1.6f) * 3.6f;
+    if (vc.speed < want) {
+        vc.controls.throttle = std::clamp(0.3f + 0.1f * (want - vc.speed), 0.0f, 0.7f);
+    } else if (vc.speed > want + 0.5f) {
+        vc.controls.brake = std::clamp(0.15f * (vc.speed - want), 0.1f, 1.0f);
+    }
+    return false;
+}
+
+void CraneOperator::planPark(const std::vector<platform::GameObject*>& logs) {
+    leaveCrane();
+    auto logRef = std::make_shared<platform::Ref<platform::GameObject>>();
+    auto made = std::make_shared<bool>(false);
+    add("drive to a log", 90,
+        [this, logs = std::vector<platform::Ref<platform::GameObject>>(logs.begin(), logs.end()), logRef,
+         made](float dt) {
+            platform::VehicleController& vc = probe_.car();
+            if (!*made) {
+                *made = true;
+                std::vector<platform::GameObject*> alive;
+                for (const auto& l : logs)
+                    if (l) alive.push_back(l.get());
+                if (alive.empty()) return true;
+                *logRef = makeParkPlan(alive);
+                current_ = *logRef;
+            }
+            if (!*logRef) return true;
+            return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
+        });
+}
+
+platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::GameObject*>& logs) {
+    platform::VehicleController& vc = probe_.car();
     const glm::vec3 rear = driver_.rearAxle();
-    const glm::vec3 fwd = vc.transform().forward();
+    const glm::vec3 fwd = horizontal(vc.transform().forward());
     const float pillarZ = probe_.parts().truck.crane.root->transform().localPosition().z;
     const float rearZ = vc.transform().inverseTransformPoint(rear).z;
     std::vector<glm::vec3> bestPath;
+    platform::GameObject* bestLog = logs.front();
     float bestCost = 1e30f;
-    backUp = false;
-    // Facing either way along the parking line: the one that needs the least driving and turning.
-    for (float sign : {1.0f, -1.0f}) {
-        const glm::vec3 u = glm::vec3(-a.z, 0, a.x) * sign;
-        const glm::vec3 stop = pillarAt - u * pillarZ + u * rearZ;
-        const glm::vec3 rel = stop - rear;
-        const float ahead = glm::dot(rel, u);
-        const float across = glm::length(flat(rel - u * ahead));
-        if (across < 1.5f && glm::dot(flat(fwd), flat(u)) > 0.97f) {
-            // On the line already: straight on, or straight back.
-            const float c = ahead >= 0 ? ahead : 2 * -ahead;
+    glm::vec3 bestPillar(0);
+    for (platform::GameObject* log : logs) {
+        const glm::vec3 L = log->transform().position();
+        if (glm::distance(flat(L), flat(rear)) > kByRoad && log != logs.front()) continue;
+        const glm::vec3 a = horizontal(log->transform().right());
+        // Stand off the log's end toward the open pad (the nearest place's centre).
+        float side = 1;
+        float best = 1e30f;
+        glm::vec2 padCentre(L.x, L.z);
+        float padRadius = 1e6f;
+        for (const Place& p : roads_.roads().places()) {
+            const float d = glm::distance(p.centre, flat(L));
+            if (d < best) {
+                best = d;
+                side = glm::dot(glm::vec2(p.centre.x - L.x, p.centre.y - L.z), flat(a)) >= 0 ? 1.0f : -1.0f;
+                padCentre = p.centre;
+                padRadius = d < p.padRadius + 10 ? p.padRadius : 1e6f;
+            }
+        }
+        const glm::vec3 pillarAt = L + a * (side * kParkOffset);
+        for (float sign : {1.0f, -1.0f}) {
+            const glm::vec3 u = glm::vec3(-a.z, 0, a.x) * sign;
+            const glm::vec3 stop = pillarAt - u * pillarZ + u * rearZ;
+            // Logs lying in a row beside this one, behind it along this way: first those, so
+            // the next log is straight on each time.
+            int behind = 0;
+            for (platform::GameObject* other : logs) {
+                const glm::vec3 d = other->transform().position() - L;
+                if (other != log && glm::length(flat(d)) < 30 && std::abs(glm::dot(d, a)) < 3 &&
+                    glm::dot(d, u) < -2)
+                    ++behind;
+            }
+            const glm::vec3 rel = stop - rear;
+            const float ahead = glm::dot(rel, u);
+            const float across = glm::length(flat(rel - u * ahead));
+            std::vector<glm::vec3> path;
+            float c = 60.0f * static_cast<float>(behind);
+            if (across < 3 && glm::dot(fwd, u) > 0.8f && ahead > 3 && ahead < 30) {
+                // Near the row already: on along its line.
+                path = {stop - u * (ahead + 8), stop};
+                c += ahead + 10 * across;
+            } else {
+                float runLength = kRunIn;
+                while (runLength > kShortRunIn &&
+                       glm::distance(padCentre, flat(stop - u * runLength)) > padRadius - 4)
+                    runLength -= 2;
+                const glm::vec3 runIn = stop - u * runLength;
+                if (glm::distance(flat(rear), flat(L)) > kByRoad) {
+                    path = roads_.path(rear, runIn, flat(fwd));
+                    path.push_back(stop);
+                    c += RoadRoute::length(path) +
+                         20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
+                } else {
+                    path = {rear, runIn, stop};
+                    c += 40 + glm::distance(rear, runIn) +
+                         30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
+                               angleBetween(flat(runIn - rear), flat(u)));
+                }
+                // A run-in off the pad is through the trees.
+                if (glm::distance(padCentre, flat(runIn)) > padRadius - 4) c += 300;
+            }
             if (c < bestCost) {
                 bestCost = c;
-                bestPath = {rear, stop};
-                backUp = ahead < -0.8f;
-                stopAt = stop;
-                along = u;
+                bestPath = path;
+                bestLog = log;
+                bestPillar = pillarAt;
             }
-            continue;
-        }
-        const glm::vec3 runIn = stop - u * kRunIn;
-        std::vector<glm::vec3> path;
-        float c;
-        if (glm::distance(flat(rear), flat(L)) > kByRoad) {
-            path = roads_.path(rear, runIn, flat(fwd));
-            path.push_back(stop);
-            c = RoadRoute::length(path) + 20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
-        } else {
-            path = {rear, runIn, stop};
-            c = 40 + 30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
-                           angleBetween(flat(runIn - rear), flat(u)));
-        }
-        // A run-in off the pad is through the trees.
-        if (glm::distance(padCentre, flat(runIn)) > padRadius - 4) c += 300;
-        if (c < bestCost) {
-            bestCost = c;
-            bestPath = path;
-            backUp = false;
         }
     }
     driver_.limits.cruise = 16;
@@ -265,50 +388,24 @@ void CraneOperator::makeParkPlan(platform::GameObject& log, bool& backUp, glm::v
     driver_.limits.maxBrake = 1;
     driver_.follow(bestPath, true);
     if (trace_) {
-        const glm::vec3 e = bestPath.back();
-        out_ << "  crane: park for log (" << L.x << ", " << L.z << ") pillar at (" << pillarAt.x << ", "
-             << pillarAt.z << ") rear axle stop (" << e.x << ", " << e.z << ") path points "
-             << bestPath.size() << "\n";
+        const glm::vec3 L = bestLog->transform().position(), e = bestPath.back();
+        out_ << "  crane: park for log (" << L.x << ", " << L.z << ") pillar at (" << bestPillar.x << ", "
+             << bestPillar.z << ") rear axle stop (" << e.x << ", " << e.z << ") path points "
+             << bestPath.size() << " cost " << bestCost << "\n";
     }
+    return *bestLog;
 }
 
-bool CraneOperator::backUp(const glm::vec3& stop, const glm::vec3& u) {
-    platform::VehicleController& vc = probe_.car();
-    vc.playerDriven = false;
-    const float behind = glm::dot(stop - driver_.rearAxle(), u);  // < 0 while the spot is behind
-    if (behind > -0.3f) {
-        vc.controls = {};
-        vc.controls.brake = 1;
-        if (vc.speed > 0.3f) return false;
-        // Back into drive with the selector, as a player does, once standing.
-        if (vc.reverseGear) probe_.ui().press("GearBoxButton");
-        return !vc.reverseGear;
-    }
-    if (!vc.reverseGear) {
-        vc.controls = {};
-        vc.controls.brake = 1;
-        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
-        return false;
-    }
-    vc.controls = {};
-    vc.controls.throttle = vc.speed < 3 ? 0.45f : 0.0f;
-    vc.controls.brake = vc.speed > 4 || behind > -1.0f ? 0.4f : 0.0f;
-    return false;
-}
-
-void CraneOperator::planPick(platform::GameObject& log) {
+void CraneOperator::planPick(platform::GameObject& log, float along) {
     const size_t first = tasks_.size();
     platform::Ref<platform::GameObject> target(log);
     auto pickedAt = std::make_shared<glm::vec3>(0);
     auto timer = std::make_shared<float>(0);
     auto logAxis = [target] { return target ? horizontal(target->transform().right()) : glm::vec3(1, 0, 0); };
-    // The grapple takes the log at its point nearest the crane (not far from its middle), where the
-    // crane reaches best.
-    auto logPos = [this, target, logAxis] {
+    // The grapple takes the log `along` from its middle, where the crane reaches it well.
+    auto logPos = [target, logAxis, along] {
         if (!target) return glm::vec3(0);
-        const glm::vec3 c = target->transform().position();
-        const glm::vec3 a = logAxis();
-        return c + a * std::clamp(glm::dot(arm_->pillar() - c, a), -kGripShift, kGripShift);
+        return target->transform().position() + logAxis() * along;
     };
     // Where the grapple goes so that the held log's middle comes to the bed spot.
     auto forLogAt = [this](int spot) {
@@ -331,6 +428,22 @@ void CraneOperator::planPick(platform::GameObject& log) {
         if (!inCraneMode() && probe_.car().speed < 0.3f) probe_.ui().press("CraneButton");
         auto* body = probe_.car().getComponent<platform::Rigidbody>();
         return inCraneMode() && body && body->isKinematic();
+    });
+    // Clear of the logs on the bed before the base swings (a low grapple sweeps them off).
+    add("raise the grapple", 15, [this](float) {
+        const float clear = probe_.car().transform().position().y + TruckBuilder::kBedFloor + 2.6f;
+        const glm::vec3 g = arm_->grapple();
+        if (g.y > clear - 0.3f) {
+            arm_->letGoAll();
+            return true;
+        }
+        glm::vec3 up = g;
+        up.y = arm_->highestReachable(g, g.y, clear + 0.3f);
+        if (up.y < g.y + 0.1f) {
+            arm_->letGoAll();
+            return true;
+        }
+        return arm_->moveGrappleTo(up);
     });
     add("swing out to " + log.name, 20, [this, logPos, target](float) {
         if (!target) return true;
@@ -398,7 +511,9 @@ void CraneOperator::planPick(platform::GameObject& log) {
         return false;
     });
     add("grapple up", 20, [this, pickedAt](float) {
-        const glm::vec3 up = *pickedAt + glm::vec3(0, 1.6f, 0);
+        const float clear = probe_.car().transform().position().y + TruckBuilder::kBedFloor + 2.6f;
+        glm::vec3 up = *pickedAt;
+        up.y = arm_->highestReachable(up, pickedAt->y + 0.5f, std::max(pickedAt->y + 1.6f, clear));
         return arm_->moveGrappleTo(up) || !arm_->reachable(up);
     });
     add("check the load", 3, [this, timer](float dt) {
@@ -406,6 +521,7 @@ void CraneOperator::planPick(platform::GameObject& log) {
         if (*timer < 2.0f) return false;
         if (current_ && onBed(*current_)) {
             loaded_.emplace_back(*current_);
+            attempts_ = 0;
             out_ << "autopilot: log " << loadedCount() << " of " << wanted_ << " on the bed\n";
         } else {
             out_ << "autopilot: the log did not stay on the bed; trying again\n";
@@ -462,6 +578,11 @@ CraneOperator::Status CraneOperator::update(float dt) {
                  << (p.reachable ? "" : " out of reach") << " booms " << arm_->boomPitch(1) << "/"
                  << arm_->boomPitch(2);
         }
+        for (const auto& l : loaded_)
+            if (l && !onBed(*l)) {
+                const glm::vec3 q = probe_.car().transform().inverseTransformPoint(l->transform().position());
+                out_ << " fell off to (" << q.x << ", " << q.y << ", " << q.z << ") in the truck's space";
+            }
         out_ << "\n";
     }
     if (t.step(dt)) {
@@ -473,7 +594,15 @@ CraneOperator::Status CraneOperator::update(float dt) {
         out_ << "autopilot: '" << what << "' took too long; starting that log again\n";
         arm_->letGoAll();
         tasks_.clear();
-        if (current_ && !arm_->held()) given_up_.emplace_back(*current_);
+        if (current_ && !arm_->held()) {
+            bool known = false;
+            for (auto& [log, count] : failed_)
+                if (log.get() == current_.get()) {
+                    ++count;
+                    known = true;
+                }
+            if (!known) failed_.emplace_back(*current_, 1);
+        }
         if (++attempts_ > kMaxAttempts) {
             failure_ = "the crane could not load the logs ('" + what + "' took too long, " +
                        std::to_string(loadedCount()) + " of " + std::to_string(wanted_) + " loaded)";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -52,13 +53,21 @@ class CraneOperator {
     };
     void add(std::string what, float timeout, std::function<bool(float)> step);
     void planNext();
-    void planPark(platform::GameObject& log);
-    void makeParkPlan(platform::GameObject& log, bool& backUp, glm::vec3& stop, glm::vec3& along);
-    bool backUp(const glm::vec3& stop, const glm::vec3& along);
-    void planPick(platform::GameObject& log);
+    // Where along its length (from the middle) the grapple can take `log` with the pillar at
+    // `pillar`; false when the crane reaches no part of it from there.
+    bool gripAlong(const platform::GameObject& log, const glm::vec3& pillar, float& along) const;
+    void leaveCrane();
+    // Straight on (or back, `by` < 0) this many metres, steering straight.
+    void planNudge(float by);
+    bool edge(float left, bool reverse);
+    // Drives to the log of `logs` that is best parked at (see makeParkPlan).
+    void planPark(const std::vector<platform::GameObject*>& logs);
+    platform::GameObject& makeParkPlan(const std::vector<platform::GameObject*>& logs);
+    void planPick(platform::GameObject& log, float along);
     bool onBed(const platform::GameObject& log) const;
     bool inCraneMode() const;
     std::vector<platform::GameObject*> freeLogs() const;
+    int failures(const platform::GameObject& log) const;
     // Where the grapple goes to put the log it holds (its middle `heldOffset` from the grapple) on
     // the bed's spot `index`.
     glm::vec3 bedSpot(int index, const glm::vec3& heldOffset) const;
@@ -71,7 +80,8 @@ class CraneOperator {
     std::deque<Task> tasks_;
     std::vector<platform::Ref<platform::GameObject>> loaded_;
     platform::Ref<platform::GameObject> current_;
-    std::vector<platform::Ref<platform::GameObject>> given_up_;
+    // Logs whose loading failed, and how often.
+    std::vector<std::pair<platform::Ref<platform::GameObject>, int>> failed_;
     int wanted_ = 0;
     int attempts_ = 0;
     bool done_ = false;

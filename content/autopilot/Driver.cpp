@@ -207,7 +207,14 @@ Driver::Status Driver::update(float dt) {
     float steer = std::abs(alpha) > glm::half_pi<float>() ? (alpha > 0 ? 1.0f : -1.0f) : delta / lock;
     steer = std::clamp(steer, -1.0f, 1.0f);
 
-    if (stopAtEnd_ && remaining_ < 0.6f) {
+    // Past the end along its last stretch (come in a little off the line): stop there too.
+    bool past = false;
+    if (stopAtEnd_ && path_.size() >= 2 && along_.back() - along_[i] < 12) {
+        const glm::vec2 last = flat(path_.back()) - flat(path_[path_.size() - 2]);
+        past = glm::length(last) > 1e-4f &&
+               glm::dot(flat(rear) - flat(path_.back()), glm::normalize(last)) > -0.3f;
+    }
+    if (stopAtEnd_ && (remaining_ < 0.6f || past)) {
         setControls(0, 1, steer);
         return vc.speed < 0.5f ? Status::Arrived : Status::Driving;
     }
