@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <numbers>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/Synth.h"
 #include "platform/audio/SynthBuffer.h"
+#include "platform/core/Log.h"
 
 namespace loghaul {
 
@@ -401,8 +406,71 @@ Sounds Sounds::build() {
     return s;
 }
 
+std::vector<AudioClipPtr> Sounds::all() const {
+    return {buttonClick, menuMusic, engine,    levelMusic,    gearShift,   horn,   hydraulicsHum,
+            mudSquelch,  winch,     treeCrack, levelComplete, levelFailed, refuel, repair};
+}
+
+namespace {
+
+AudioClipPtr later(const char* name, AudioClipPtr (*make)()) {
+    return platform::AudioClip::deferred(name, kRate, 1, [make, name] {
+        AudioClipPtr made = make();
+        if (made->name() != name || made->sampleRate() != kRate || made->channels() != 1)
+            throw std::logic_error(std::string("sound '") + name + "' was made as '" + made->name() + "'");
+        return made->samples();
+    });
+}
+
+// Makes the shared clips one after another; a stop between clips lets the process end without
+// waiting for the rest.
+class BackgroundMaker {
+  public:
+    explicit BackgroundMaker(std::vector<AudioClipPtr> clips)
+        : thread_([this, clips = std::move(clips)] {
+              for (const AudioClipPtr& clip : clips) {
+                  if (stop_.load()) return;
+                  try {
+                      clip->prepare();
+                  } catch (const std::exception& e) {
+                      // The clip stays unmade; playing it tries again on the player's thread.
+                      platform::Log::error("Sound '" + clip->name() + "' could not be made: " + e.what());
+                  }
+              }
+          }) {}
+    ~BackgroundMaker() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
 const Sounds& Sounds::shared() {
-    static const Sounds sounds = build();
+    static const Sounds sounds = [] {
+        Sounds s;
+        s.menuMusic = later("menu music", makeMenuMusic);
+        s.levelMusic = later("level music", makeLevelMusic);
+        s.levelComplete = later("level complete", makeLevelComplete);
+        s.levelFailed = later("level failed", makeLevelFailed);
+        s.buttonClick = later("button click", makeButtonClick);
+        s.gearShift = later("gear shift", makeGearShift);
+        s.horn = later("horn", makeHorn);
+        s.hydraulicsHum = later("hydraulics hum", makeHydraulicsHum);
+        s.mudSquelch = later("mud squelch", makeMudSquelch);
+        s.treeCrack = later("tree crack", makeTreeCrack);
+        s.engine = later("engine", makeEngine);
+        s.refuel = later("refuel", makeRefuel);
+        s.repair = later("repair", makeRepair);
+        s.winch = later("winch", makeWinch);
+        return s;
+    }();
+    // Declared after the clips, so it is joined before they go.
+    static BackgroundMaker maker(sounds.all());
     return sounds;
 }
 

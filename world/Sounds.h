@@ -1,10 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/audio/AudioClip.h"
 
 namespace loghaul {
 
-// The game's sounds, all synthesised at start-up (no sound files ship with the game). Loops
+// The game's sounds, all synthesised (no sound files ship with the game). Loops
 // (the two music tracks, hydraulics, mud, engine, winch) join end to start without a seam; the
 // others are one-shots that start and end in silence.
 struct Sounds {
@@ -25,10 +27,16 @@ struct Sounds {
     platform::AudioClipPtr repair;
     platform::AudioClipPtr winch;  // motor and ratchet, loops
 
-    // Builds every clip; the same every time.
+    // Builds every clip now; the same every time.
     static Sounds build();
-    // Built once, on first use.
+    // The game's set, once per process. Its clips are deferred: a background thread started here
+    // makes them in the order the game first needs them, and a clip played before it gets there is
+    // made by the player (AudioClip::tryPrepare), so start-up never waits for the synthesis. The
+    // samples are those of build().
     static const Sounds& shared();
+
+    // Every clip, in the background thread's order.
+    std::vector<platform::AudioClipPtr> all() const;
 
     static platform::AudioClipPtr makeMenuMusic();
     static platform::AudioClipPtr makeLevelMusic();

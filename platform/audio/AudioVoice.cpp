@@ -28,6 +28,8 @@ inline void frameAt(const AudioClip& c, double pos, bool loop, float& left, floa
 
 bool AudioVoice::render(float* out, int frames, double step, float gainLeft, float gainRight) {
     if (!clip) return false;
+    // A clip another thread is still making holds the voice at its start, silent, until ready.
+    if (!clip->tryPrepare()) return true;
     const double length = static_cast<double>(clip->frames());
     if (length <= 0) {
         clip.reset();

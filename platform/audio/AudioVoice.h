@@ -17,7 +17,8 @@ struct AudioVoice {
 
     // Advances by `frames` output frames with `step` clip frames per output frame, adding stereo
     // samples times the gains into `out` when it is not null. Returns false once the voice has
-    // reached the end of a clip that does not loop (the voice is then cleared).
+    // reached the end of a clip that does not loop (the voice is then cleared). A deferred clip is
+    // made here unless another thread is making it; then the voice waits at its start.
     bool render(float* out, int frames, double step, float gainLeft, float gainRight);
 };
 

@@ -94,6 +94,16 @@ TEST(SoundsTest, BuildingTwiceGivesTheSameSamples) {
     EXPECT_NE(a.menuMusic->samples(), a.levelMusic->samples());
 }
 
+TEST(SoundsTest, TheBackgroundListHasEveryClipOnce) {
+    const Sounds& s = Sounds::shared();
+    const std::vector<AudioClipPtr> all = s.all();
+    EXPECT_EQ(all.size(), std::size(kClips));
+    for (const Expect& e : kClips) EXPECT_EQ(std::count(all.begin(), all.end(), s.*e.clip), 1) << e.name;
+    // Waiting for each (or making it here) leaves every one ready.
+    for (const AudioClipPtr& clip : all) clip->prepare();
+    for (const AudioClipPtr& clip : all) EXPECT_TRUE(clip->ready()) << clip->name();
+}
+
 TEST(SoundsTest, EnginePitchAndVolumeFollowSpeedAndThrottle) {
     struct Case {
         float speed, throttle, pitch, volume;
