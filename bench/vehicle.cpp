@@ -1,5 +1,6 @@
 // One physics step of the truck with its trailer on a hilly heightfield, driving a wide circle;
-// then the same with 30 logs on the terrain around it, rolling or come to rest.
+// then the same with 30 logs on the terrain around it, rolling or come to rest; on a grid of 1 m
+// cells and on the map's own 4 m cells.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,7 +20,7 @@ namespace {
 using namespace platform;
 
 constexpr float kStep = 0.02f;
-constexpr int kSize = 257;  // samples a side, 1 m apart
+constexpr int kSize = 257;  // samples a side
 
 float hillHeight(float x, float z) {
     return 1.5f * std::sin(x * 0.05f) * std::cos(z * 0.04f);
@@ -30,15 +31,15 @@ struct Rig {
     PhysicsWorld& physics;
     VehicleController* truck = nullptr;
 
-    Rig(int logs, bool logsRest) : physics(engine.emplace<PhysicsWorld>(engine)) {
+    Rig(int logs, bool logsRest, float cell) : physics(engine.emplace<PhysicsWorld>(engine)) {
         engine.time().fixedDeltaTime = kStep;
         std::vector<float> h(static_cast<size_t>(kSize) * kSize);
-        const float half = (kSize - 1) / 2.0f;
+        const float half = (kSize - 1) / 2.0f * cell;
         for (int r = 0; r < kSize; ++r)
             for (int c = 0; c < kSize; ++c)
-                h[static_cast<size_t>(r) * kSize + c] = hillHeight(c - half, r - half);
+                h[static_cast<size_t>(r) * kSize + c] = hillHeight(c * cell - half, r * cell - half);
         auto& ground = engine.scene().create("Ground");
-        ground.addComponent<HeightfieldCollider>().setHeights(std::move(h), kSize, kSize, 1, 1);
+        ground.addComponent<HeightfieldCollider>().setHeights(std::move(h), kSize, kSize, cell, cell);
         ground.transform().setPosition({-half, 0, -half});
 
         truck = &buildTruck(engine.scene(), {}, {0, hillHeight(0, 0) + 1.6f, 0});
@@ -47,8 +48,9 @@ struct Rig {
         truck->KillOrStartEngine();
         buildTrailer(engine.scene(), *truck);
         for (int i = 0; i < logs; ++i) {
-            const float a = static_cast<float>(i) * 0.7f;
-            const float x = 20 * std::cos(a) + static_cast<float>(i % 3), z = 20 * std::sin(a) + 10;
+            // On a ring, each lying outward from its centre, apart from the next.
+            const float a = static_cast<float>(i) * 6.2832f / static_cast<float>(logs);
+            const float x = 30 * std::cos(a), z = 30 * std::sin(a) + 10;
             auto& log = engine.scene().create("Log");
             log.tag = "Cargo";
             auto& cyl = log.addComponent<CylinderCollider>();
@@ -60,6 +62,7 @@ struct Rig {
             // Resting logs fall asleep; rolling ones keep colliding with the terrain every step.
             if (logsRest) rb.setSleepThreshold(0.5f);
             log.transform().setPosition({x, hillHeight(x, z) + 1, z});
+            log.transform().setRotation(glm::angleAxis(1.5708f - a, glm::vec3(0, 1, 0)));
         }
         truck->maxspeed = 30;
         truck->controls.throttle = 1;
@@ -68,14 +71,17 @@ struct Rig {
     }
 };
 
-// Args: logs, whether the logs may fall asleep once they lie still.
+// Args: logs, whether the logs may fall asleep once they lie still, the terrain's cell in metres.
 void BM_TruckWithTrailerStep(benchmark::State& state) {
-    Rig rig(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Rig rig(static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<float>(state.range(2)));
     for (auto _ : state) rig.engine.runFrame(kStep);
     state.counters["speed_kmh"] = rig.truck->speed;
     state.counters["grounded"] = rig.truck->groundedWheels();
 }
-BENCHMARK(BM_TruckWithTrailerStep)->Args({0, 0})->Args({30, 0})->Args({30, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TruckWithTrailerStep)
+    ->ArgsProduct({{0, 30}, {0, 1}, {1, 4}})
+    ->ArgNames({"logs", "sleep", "cell"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

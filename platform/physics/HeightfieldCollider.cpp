@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/TerrainShape.h"
 
 namespace platform {
 
@@ -70,8 +69,7 @@ std::unique_ptr<btCollisionShape> HeightfieldCollider::buildShape(const glm::vec
         Log::error(where + "no heights set");
         return nullptr;
     }
-    auto shape =
-        std::make_unique<btHeightfieldTerrainShape>(columns_, rows_, heights_.data(), min_, max_, 1, false);
+    auto shape = std::make_unique<TerrainShape>(columns_, rows_, heights_.data(), min_, max_);
     shape->setLocalScaling(btVector3(spacingX_ * scale.x, scale.y, spacingZ_ * scale.z));
     shape->buildAccelerator();
     return shape;

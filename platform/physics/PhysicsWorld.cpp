@@ -15,6 +15,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsGroups.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/TerrainContact.h"
 
 namespace platform {
 
@@ -77,6 +78,8 @@ glm::vec3 absScale(const Transform& t) {
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), *this);
+    terrainContact_ = std::make_unique<TerrainContactFuncs>();
+    terrainContact_->install(*dispatcher_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),

@@ -31,6 +31,7 @@ class Collider;
 class Rigidbody;
 class Joint;
 class PhysicsDispatcher;
+struct TerrainContactFuncs;
 
 // What a Bullet collision object stands for (its user pointer).
 struct BodyLink {
@@ -160,6 +161,7 @@ class PhysicsWorld : public EngineSystem {
     Engine& engine_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<PhysicsDispatcher> dispatcher_;
+    std::unique_ptr<TerrainContactFuncs> terrainContact_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

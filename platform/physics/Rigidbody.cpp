@@ -43,6 +43,24 @@ void Rigidbody::onDisable() {
     if (world_) world_->removeRigidbody(*this);
 }
 
+btVector3 Rigidbody::localInertia(float m) const {
+    btVector3 inertia(0, 0, 0);
+    if (!compound_) return inertia;
+    if (compound_->getNumChildShapes() != 1 ||
+        compound_->getChildShape(0)->getShapeType() == EMPTY_SHAPE_PROXYTYPE) {
+        // Bullet's estimate for a compound: the box around all its children.
+        compound_->calculateLocalInertia(m, inertia);
+        return inertia;
+    }
+    // One collider: its own shape's inertia (a log rolls as a cylinder, not as a box), turned into
+    // the body's axes; the body keeps the diagonal. About the collider's own centre, as for a
+    // compound: a centre of mass set elsewhere moves the balance point, not the inertia.
+    compound_->getChildShape(0)->calculateLocalInertia(m, inertia);
+    const btMatrix3x3& r = compound_->getChildTransform(0).getBasis();
+    const btMatrix3x3 turned = r.scaled(inertia) * r.transpose();
+    return btVector3(turned[0][0], turned[1][1], turned[2][2]);
+}
+
 void Rigidbody::applyProperties() {
     if (!body_) return;
     btRigidBody& b = *body_;
@@ -54,9 +72,7 @@ void Rigidbody::applyProperties() {
         b.setMassProps(0, btVector3(0, 0, 0));
     } else {
         const float m = std::max(mass_, 1e-6f);
-        btVector3 inertia(0, 0, 0);
-        if (compound_) compound_->calculateLocalInertia(m, inertia);
-        b.setMassProps(m, inertia);
+        b.setMassProps(m, localInertia(m));
     }
     b.updateInertiaTensor();
     b.setDamping(damping(drag_), damping(angularDrag_));

@@ -11,6 +11,7 @@
 
 class btRigidBody;
 class btCompoundShape;
+class btVector3;
 
 namespace platform {
 
@@ -111,6 +112,7 @@ class Rigidbody : public Component {
     friend class PhysicsWorld;
     friend class Joint;
     void applyProperties();
+    btVector3 localInertia(float mass) const;
 
     float mass_ = 1;
     bool kinematic_ = false;
