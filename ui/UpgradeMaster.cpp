@@ -11,6 +11,8 @@
 namespace loghaul {
 
 void UpgradeMaster::onEnable() {
+    // From the moment it is shown, not from its next frame: a press can come first.
+    if (Earn) Earn->interactable = QVAdsManager::IsAvailableRewarded();
     // The first enable can come before the scene is wired; UpdateAll runs once it
     // is.
     if (!DataContainer::instance || !engineBtn) return;

@@ -4,7 +4,10 @@
 
 #include "UiScene.h"
 #include "platform/storage/Settings.h"
+#include "platform/ads/LocalAdNetwork.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "outreach/QVAdsManager.h"
 #include "ui/ButtonAvailibleCheck.h"
@@ -112,6 +115,48 @@ TEST(UiGarageEarn, EarnButtonFollowsRewardedAdReadinessFrameByFrame) {
         if (QVAdsManager::IsAvailableRewarded()) enabledAt = frame;
     }
     EXPECT_GT(enabledAt, 50) << "about 2.5 s of initialisation and loading";
+}
+
+// The earn button keeps no state of its own from the last visit: an ad taken while the garage was
+// closed leaves it unavailable from the moment the garage opens, for a press by name and for a
+// second finger landing on it in the frame the garage opens.
+TEST(UiGarageEarn, EarnButtonIsUnavailableFromTheMomentTheGarageOpens) {
+    for (const bool byTouch : {false, true}) {
+        SCOPED_TRACE(byTouch ? "touch" : "press");
+        UiScene game({UiLevel{}}, {}, true);
+        platform::Settings::shared().setInt("FirstRun", 0);
+        game.frames(2);
+        game.press("OpenLevelsMenu");
+        auto centre = [&](const std::string& name) {
+            const auto c = game.object(name)->getComponent<platform::RectTransform>()->screenCorners();
+            return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+        };
+        const glm::vec2 openAt = centre("OpenGarage");
+        game.press("OpenGarage");
+        for (int i = 0; i < 500 && !QVAdsManager::IsAvailableRewarded(); ++i) game.frames(1);
+        ASSERT_TRUE(game.canPress("AddGold"));
+        const glm::vec2 earnAt = centre("AddGold");
+        int earnPresses = 0;
+        game.object("AddGold")->getComponent<platform::Button>()->onClick.add([&] { ++earnPresses; });
+        game.press("CloseGarage");
+
+        game.gm->AddGold();  // the ad is taken elsewhere; the next one is not loaded yet
+        game.frames(1);
+        game.press(platform::LocalAdNetwork::kCloseButtonName);
+        ASSERT_FALSE(QVAdsManager::IsAvailableRewarded());
+        if (byTouch) {
+            game.ui->input().tap(openAt);
+            game.ui->input().tap(earnAt);
+            game.frames(1);
+            EXPECT_TRUE(game.active("GarageScreen"));
+        } else {
+            ASSERT_TRUE(game.ui->press("OpenGarage"));
+            EXPECT_FALSE(game.canPress("AddGold"));
+            EXPECT_FALSE(game.ui->press("AddGold"));
+        }
+        EXPECT_EQ(earnPresses, 0);
+        EXPECT_FALSE(game.canPress("AddGold"));
+    }
 }
 
 TEST_F(UiGarageTest, OpenAndClearedLevelsLookAlikeAndClosedOnesDoNotMove) {
