@@ -134,6 +134,7 @@ void Autopilot::drive(float dt) {
     driver_.limits.lateralAccel = load ? 1.1f : 2.2f;
     driver_.limits.minSpeed = load ? 7.0f : 9.0f;
     driver_.limits.maxBrake = load ? 0.3f : 1.0f;
+    driver_.limits.approachLength = 0;
 
     platform::GameObject* target = options_.freeride ? plannedFor_ : currentTarget();
     if (!target) {

@@ -15,6 +15,7 @@
 #include "content/screens/Screens.h"
 #include "content/scenario/GameProbe.h"
 #include "equipment/Manipulator.h"
+#include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
@@ -298,6 +299,8 @@ void CraneOperator::planPark(const std::vector<platform::GameObject*>& logs) {
                 if (alive.empty()) return true;
                 *logRef = makeParkPlan(alive);
                 current_ = *logRef;
+                // Time for the way at a crawl, however far the log is.
+                tasks_.front().timeout = 60 + RoadRoute::length(driver_.path()) / 2.5f;
             }
             if (!*logRef) return true;
             return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
@@ -382,10 +385,16 @@ platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::Ga
             }
         }
     }
-    driver_.limits.cruise = 16;
+    // Along the roads at a road speed (gentler with logs on the bed), slow on the pad.
+    const bool load = loadedCount() > 0;
+    driver_.limits.cruise = load ? 30.0f : 45.0f;
     driver_.limits.minSpeed = 5;
-    driver_.limits.lateralAccel = 1.5f;
-    driver_.limits.maxBrake = 1;
+    driver_.limits.lateralAccel = load ? 1.1f : 1.5f;
+    driver_.limits.maxBrake = load ? 0.3f : 1.0f;
+    // Wet ground grips a quarter as well: the whole way at the pad's crawl.
+    if (probe_.game().rain) driver_.limits.cruise = 16;
+    driver_.limits.approachCruise = 16;
+    driver_.limits.approachLength = kRunIn + 30;
     driver_.follow(bestPath, true);
     if (trace_) {
         const glm::vec3 L = bestLog->transform().position(), e = bestPath.back();

@@ -92,6 +92,10 @@ void Driver::resample(std::vector<glm::vec3> in) {
             maxSpeed_[i] = std::clamp(v, limits.minSpeed, limits.cruise);
         }
     }
+    if (limits.approachLength > 0 && limits.approachCruise > 0)
+        for (size_t i = 0; i < path_.size(); ++i)
+            if (along_.back() - along_[i] < limits.approachLength)
+                maxSpeed_[i] = std::min(maxSpeed_[i], limits.approachCruise);
     if (stopAtEnd_) maxSpeed_.back() = 0;
 }
 

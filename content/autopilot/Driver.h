@@ -20,6 +20,8 @@ struct DriveLimits {
     float brakeDecel = 1.6f;    // m/s^2 planned when slowing for a bend or a stop
     float minSpeed = 9;         // km/h: bends are never taken slower
     float maxBrake = 1;         // the brake pedal's travel used while moving (a load slides off)
+    float approachLength = 0;   // metres before the end of the path driven no faster than
+    float approachCruise = 0;   // this (km/h), when both are set
 };
 
 // Drives the truck along a path through its one controls struct (throttle, brake, steer), as a
