@@ -1,7 +1,26 @@
-// Start-up of the game, headless: from an empty process state to the first frame of the game
-// scene; a reload of the scene on a warm engine; one frame while the truck drives.
-
+// Start-up of the game, headless, to the first frame of the start menu (target: under 300 ms).
+//
+// BM_ColdStart runs each start in a forked child that has touched no game state (no scene, no
+// sounds, no settings, a fresh data folder), timed from before the engine is made to the end of
+// the first frame, sounds made on the main thread before it included. BM_ProcessStart runs the
+// real binary (`loghaul --headless --scenario` with a file that quits at once) from spawn to exit.
+//
+// Measured (Release, this machine, 2026-12-23), before -> after:
+//   cold start to the first frame   ~400 ms -> see docs/content.md "Start-up"
+//   scene build                     135-160 ms
+//   sounds, all synthesised         ~190 ms on the main thread -> on a background thread
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
@@ -9,12 +28,20 @@
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/vehicle/VehicleController.h"
 #include "world/Sounds.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 void boot(platform::Engine& engine) {
     engine.time().fixedDeltaTime = 0.02f;
@@ -23,20 +50,127 @@ void boot(platform::Engine& engine) {
     engine.loadScene(loghaul::content::GameScene::kName);
 }
 
-// Everything a start makes per run (the synthesised sounds are made once per process and are
-// measured on their own below).
-void BM_StartupToFirstFrame(benchmark::State& state) {
+std::filesystem::path scratchFolder() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "loghaul-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+// What a cold child reports back.
+struct ColdStart {
+    double sceneMs = 0;       // engine, services and the game scene
+    double firstFrameMs = 0;  // the above and the first frame
+    double allSoundsMs = 0;   // until every sound is made, from the same start
+    int soundsReady = 0;      // made by the first frame's end
+    int soundsTotal = 0;
+    bool startMenu = false;
+};
+
+// Runs in the child: nothing of the game exists yet in this process.
+ColdStart coldStart(const std::filesystem::path& dataFolder) {
+    ColdStart r;
+    const auto started = Clock::now();
+    platform::DataFolder::setOverride(dataFolder);
+    platform::Engine engine;
+    boot(engine);
+    r.sceneMs = msSince(started);
+    engine.runFrame(kFrame);
+    r.firstFrameMs = msSince(started);
+    const auto sounds = loghaul::Sounds::shared().all();
+    for (const auto& clip : sounds) r.soundsReady += clip->ready();
+    r.soundsTotal = static_cast<int>(sounds.size());
+    r.startMenu = loghaul::GameMaster::instance &&
+                  loghaul::GameMaster::instance->gameState == loghaul::GameState::StartMenu;
+    for (const auto& clip : sounds) clip->prepare();
+    r.allSoundsMs = msSince(started);
+    return r;
+}
+
+void BM_ColdStart(benchmark::State& state) {
     platform::Log::setEcho(false);
-    loghaul::Sounds::shared();
+    ColdStart sum;
+    int runs = 0;
     for (auto _ : state) {
-        platform::Engine engine;
-        boot(engine);
-        engine.runFrame(kFrame);
-        benchmark::DoNotOptimize(engine.time().frameCount);
+        const auto folder = scratchFolder() / ("cold" + std::to_string(runs));
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const ColdStart r = coldStart(folder);
+            const bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+            _exit(sent ? 0 : 1);
+        }
+        close(fds[1]);
+        ColdStart r;
+        const bool got = child > 0 && read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        close(fds[0]);
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the cold start child failed");
+            return;
+        }
+        state.SetIterationTime(r.firstFrameMs / 1000.0);
+        sum.sceneMs += r.sceneMs;
+        sum.allSoundsMs += r.allSoundsMs;
+        sum.soundsReady += r.soundsReady;
+        sum.soundsTotal = r.soundsTotal;
+        sum.startMenu = (runs == 0 || sum.startMenu) && r.startMenu;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["scene_ms"] = sum.sceneMs / runs;
+    state.counters["all_sounds_ms"] = sum.allSoundsMs / runs;
+    state.counters["sounds_ready"] = static_cast<double>(sum.soundsReady) / runs;
+    state.counters["sounds_total"] = sum.soundsTotal;
+    state.counters["start_menu"] = sum.startMenu;
+}
+BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The whole process, as `time loghaul --headless --scenario FILE` sees it: loading, boot, the
+// first frame, quitting (the quit hooks) and exit.
+void BM_ProcessStart(benchmark::State& state) {
+    const auto game = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "loghaul";
+    if (!std::filesystem::exists(game)) {
+        state.SkipWithError("no loghaul binary beside this benchmark");
+        return;
+    }
+    const auto script = scratchFolder() / "quit.txt";
+    std::ofstream(script) << "frames 1\nexpect state StartMenu\nquit\n";
+    int runs = 0;
+    for (auto _ : state) {
+        const std::string folder = (scratchFolder() / ("process" + std::to_string(runs++))).string();
+        std::string exe = game.string(), a1 = "--headless", a2 = "--scenario", a3 = script.string(),
+                    a4 = "--data-dir";
+        std::string a5 = folder;
+        char* argv[] = {exe.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const auto started = Clock::now();
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        int status = 0;
+        if (rc == 0) waitpid(pid, &status, 0);
+        state.SetIterationTime(msSince(started) / 1000.0);
+        if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("loghaul did not reach the start menu and quit cleanly");
+            return;
+        }
     }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// Every sound synthesised at once, on one thread (the background thread's whole job).
 void BM_SoundsBuild(benchmark::State& state) {
     for (auto _ : state) {
         auto sounds = loghaul::Sounds::build();
@@ -45,8 +179,10 @@ void BM_SoundsBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundsBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The game scene made again on a warm engine (its content and sounds already made).
 void BM_SceneReload(benchmark::State& state) {
     platform::Log::setEcho(false);
+    platform::DataFolder::setOverride(scratchFolder() / "warm");
     platform::Engine engine;
     boot(engine);
     engine.runFrame(kFrame);
@@ -60,6 +196,7 @@ BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond)->Iterations(5);
 // One headless frame of the whole game while the truck drives the first career level.
 void BM_FrameWhileDriving(benchmark::State& state) {
     platform::Log::setEcho(false);
+    platform::DataFolder::setOverride(scratchFolder() / "warm");
     platform::Engine engine;
     boot(engine);
     engine.runFrames(5, kFrame);

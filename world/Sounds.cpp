@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -422,30 +423,29 @@ AudioClipPtr later(const char* name, AudioClipPtr (*make)()) {
     });
 }
 
-// Makes the shared clips one after another; a stop between clips lets the process end without
-// waiting for the rest.
+// Makes the shared clips one after another on a thread that owns everything it touches (the clips
+// by their own pointers, its stop flag), so the process never waits for it: at exit it stops
+// before its next clip, or ends with the process.
 class BackgroundMaker {
   public:
-    explicit BackgroundMaker(std::vector<AudioClipPtr> clips)
-        : thread_([this, clips = std::move(clips)] {
-              for (const AudioClipPtr& clip : clips) {
-                  if (stop_.load()) return;
-                  try {
-                      clip->prepare();
-                  } catch (const std::exception& e) {
-                      // The clip stays unmade; playing it tries again on the player's thread.
-                      platform::Log::error("Sound '" + clip->name() + "' could not be made: " + e.what());
-                  }
-              }
-          }) {}
-    ~BackgroundMaker() {
-        stop_ = true;
-        thread_.join();
+    explicit BackgroundMaker(std::vector<AudioClipPtr> clips) {
+        std::thread([stop = stop_, clips = std::move(clips)] {
+            for (const AudioClipPtr& clip : clips) {
+                if (stop->load()) return;
+                try {
+                    clip->prepare();
+                } catch (const std::exception& e) {
+                    // The clip stays unmade; playing it tries again on the player's thread.
+                    if (!stop->load())
+                        platform::Log::error("Sound '" + clip->name() + "' could not be made: " + e.what());
+                }
+            }
+        }).detach();
     }
+    ~BackgroundMaker() { stop_->store(true); }
 
   private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace
@@ -469,7 +469,6 @@ const Sounds& Sounds::shared() {
         s.winch = later("winch", makeWinch);
         return s;
     }();
-    // Declared after the clips, so it is joined before they go.
     static BackgroundMaker maker(sounds.all());
     return sounds;
 }
