@@ -137,7 +137,13 @@ GameContent::Meshes buildBatches(GameContent& content) {
 GameContent::Meshes buildDeepTrunks(GameContent& content) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
+    // Six-sided trunks with both caps: 24 triangles of their own three vertices each.
+    constexpr size_t kTrunkVertices = 6 * 4 * 3;
+    std::map<std::pair<int, int>, size_t> counts;
+    for (size_t ti = 0; ti < map.trees().size(); ++ti)
+        if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
     std::map<std::pair<int, int>, MeshBuilder> squares;
+    for (const auto& [key, n] : counts) squares[key].reserve(n * kTrunkVertices);
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;

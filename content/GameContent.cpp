@@ -15,39 +15,18 @@ GameContent& GameContent::of(platform::Engine& engine, std::uint64_t seed) {
 
 const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks() {
     if (!terrainChunks_.empty()) return terrainChunks_;
-    const TerrainMesh full = map_.terrain().buildMesh(1);
-    const int n = map_.terrain().samplesX();
-    const int cells = (n - 1) / kTerrainChunks;
+    const Terrain& terrain = map_.terrain();
+    const int cells = (terrain.samplesX() - 1) / kTerrainChunks;
     for (int cz = 0; cz < kTerrainChunks; ++cz) {
         for (int cx = 0; cx < kTerrainChunks; ++cx) {
-            std::vector<glm::vec3> v, nor;
-            std::vector<glm::vec4> col;
-            const int side = cells + 1;
-            v.reserve(static_cast<size_t>(side) * side);
-            for (int b = 0; b < side; ++b) {
-                for (int a = 0; a < side; ++a) {
-                    const size_t k = static_cast<size_t>(cz * cells + b) * n + (cx * cells + a);
-                    v.push_back(full.positions[k]);
-                    nor.push_back(full.normals[k]);
-                    col.push_back(full.colors[k]);
-                }
-            }
             // The same split of each quad as the heightfield's, so what is drawn is what is driven on.
-            std::vector<uint32_t> t;
-            t.reserve(static_cast<size_t>(cells) * cells * 6);
-            for (int b = 0; b < cells; ++b) {
-                for (int a = 0; a < cells; ++a) {
-                    const auto v00 = static_cast<uint32_t>(b * side + a), v10 = v00 + 1;
-                    const auto v01 = static_cast<uint32_t>((b + 1) * side + a), v11 = v01 + 1;
-                    t.insert(t.end(), {v00, v01, v10, v10, v01, v11});
-                }
-            }
+            TerrainMesh part = terrain.buildRegion(cx * cells, cz * cells, cells);
             auto mesh =
                 std::make_shared<platform::Mesh>("TerrainChunk" + std::to_string(cz * kTerrainChunks + cx));
-            mesh->setVertices(std::move(v));
-            mesh->setNormals(std::move(nor));
-            mesh->setColours(std::move(col));
-            mesh->setTriangles(std::move(t));
+            mesh->setVertices(std::move(part.positions));
+            mesh->setNormals(std::move(part.normals));
+            mesh->setColours(std::move(part.colors));
+            mesh->setTriangles(std::move(part.indices));
             terrainChunks_.push_back(std::move(mesh));
         }
     }

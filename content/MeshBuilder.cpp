@@ -20,8 +20,8 @@ glm::mat4 MeshBuilder::place(const glm::vec3& position, const glm::quat& rotatio
            glm::scale(glm::mat4(1), scale);
 }
 
-void MeshBuilder::triangle(const glm::mat4& at, glm::vec3 a, glm::vec3 b, glm::vec3 c,
-                           const glm::vec3& outward, const glm::vec4& colour) {
+void MeshBuilder::triangle(const glm::mat4& at, const glm::mat3& normals, glm::vec3 a, glm::vec3 b,
+                           glm::vec3 c, const glm::vec3& outward, const glm::vec4& colour) {
     glm::vec3 wa = glm::vec3(at * glm::vec4(a, 1)), wb = glm::vec3(at * glm::vec4(b, 1)),
               wc = glm::vec3(at * glm::vec4(c, 1));
     glm::vec3 n = glm::cross(wb - wa, wc - wa);
@@ -29,7 +29,7 @@ void MeshBuilder::triangle(const glm::mat4& at, glm::vec3 a, glm::vec3 b, glm::v
     if (len <= 0) return;
     n /= len;
     // One winding for every face, whatever the matrix does (a mirroring scale flips it).
-    const glm::vec3 out = glm::inverseTranspose(glm::mat3(at)) * outward;
+    const glm::vec3 out = normals * outward;
     if (glm::dot(n, out) < 0) {
         std::swap(wb, wc);
         n = -n;
@@ -42,6 +42,7 @@ void MeshBuilder::triangle(const glm::mat4& at, glm::vec3 a, glm::vec3 b, glm::v
 }
 
 void MeshBuilder::box(const glm::mat4& at, const glm::vec3& size, const glm::vec4& colour) {
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const glm::vec3 h = size * 0.5f;
     auto corner = [&](int x, int y, int z) {
         return glm::vec3(x ? h.x : -h.x, y ? h.y : -h.y, z ? h.z : -h.z);
@@ -59,13 +60,14 @@ void MeshBuilder::box(const glm::mat4& at, const glm::vec3& size, const glm::vec
         const glm::vec3 p[4] = {corner(f[0][0], f[0][1], f[0][2]), corner(f[1][0], f[1][1], f[1][2]),
                                 corner(f[2][0], f[2][1], f[2][2]), corner(f[3][0], f[3][1], f[3][2])};
         const glm::vec3 out = p[0] + p[1] + p[2] + p[3];
-        triangle(at, p[0], p[1], p[2], out, colour);
-        triangle(at, p[0], p[2], p[3], out, colour);
+        triangle(at, nm, p[0], p[1], p[2], out, colour);
+        triangle(at, nm, p[0], p[2], p[3], out, colour);
     }
 }
 
 void MeshBuilder::frustum(const glm::mat4& at, float r0, float r1, float height, int segments,
                           const glm::vec4& colour, bool caps) {
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     segments = std::max(3, segments);
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
     for (int k = 0; k < segments; ++k) {
@@ -75,17 +77,18 @@ void MeshBuilder::frustum(const glm::mat4& at, float r0, float r1, float height,
         const glm::vec3 t0 = d0 * r1 + glm::vec3(0, height, 0), t1 = d1 * r1 + glm::vec3(0, height, 0);
         const glm::vec3 side = glm::normalize(d0 + d1) * height + glm::vec3(0, r0 - r1, 0);
         if (r1 > 0) {
-            triangle(at, b0, t0, t1, side, colour);
-            triangle(at, b0, t1, b1, side, colour);
-            if (caps) triangle(at, glm::vec3(0, height, 0), t1, t0, {0, 1, 0}, colour);
+            triangle(at, nm, b0, t0, t1, side, colour);
+            triangle(at, nm, b0, t1, b1, side, colour);
+            if (caps) triangle(at, nm, glm::vec3(0, height, 0), t1, t0, {0, 1, 0}, colour);
         } else {
-            triangle(at, b0, t0, b1, side, colour);
+            triangle(at, nm, b0, t0, b1, side, colour);
         }
-        if (caps && r0 > 0) triangle(at, glm::vec3(0), b0, b1, {0, -1, 0}, colour);
+        if (caps && r0 > 0) triangle(at, nm, glm::vec3(0), b0, b1, {0, -1, 0}, colour);
     }
 }
 
 void MeshBuilder::ball(const glm::mat4& at, float r, const glm::vec4& colour) {
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const glm::vec3 px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
     const glm::vec3 tris[8][3] = {{py, pz, px}, {py, px, nz}, {py, nz, nx}, {py, nx, pz},
                                   {ny, px, pz}, {ny, nz, px}, {ny, nx, nz}, {ny, pz, nx}};
@@ -95,17 +98,18 @@ void MeshBuilder::ball(const glm::mat4& at, float r, const glm::vec4& colour) {
         const glm::vec3 sub[4][3] = {{t[0], m01, m20}, {m01, t[1], m12}, {m20, m12, t[2]}, {m01, m12, m20}};
         for (const auto& s : sub) {
             // Keep the face pointing outward whatever order the corners came in.
-            triangle(at, s[0] * r, s[1] * r, s[2] * r, s[0] + s[1] + s[2], colour);
+            triangle(at, nm, s[0] * r, s[1] * r, s[2] * r, s[0] + s[1] + s[2], colour);
         }
     }
 }
 
 void MeshBuilder::roof(const glm::mat4& at, const glm::vec3& size, const glm::vec4& colour) {
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const float hx = size.x / 2, hz = size.z / 2, y = size.y;
     const glm::vec3 l0(-hx, 0, -hz), l1(-hx, 0, hz), r0(hx, 0, -hz), r1(hx, 0, hz), t0(0, y, -hz),
         t1(0, y, hz);
     auto tri = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
-        triangle(at, a, b, c, outward, colour);
+        triangle(at, nm, a, b, c, outward, colour);
     };
     const glm::vec3 leftOut(-y, hx, 0), rightOut(y, hx, 0);
     tri(l0, l1, t1, leftOut);

@@ -48,9 +48,10 @@ class MeshBuilder {
     void clear();
 
   private:
-    // `outward` (local) tells which side the face shows.
-    void triangle(const glm::mat4& at, glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& outward,
-                  const glm::vec4& colour);
+    // `outward` (local) tells which side the face shows; `normals` is the inverse transpose of
+    // at's 3 x 3 part, made once per shape.
+    void triangle(const glm::mat4& at, const glm::mat3& normals, glm::vec3 a, glm::vec3 b, glm::vec3 c,
+                  const glm::vec3& outward, const glm::vec4& colour);
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec4> colours_;

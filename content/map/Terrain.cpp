@@ -144,21 +144,31 @@ glm::vec3 Terrain::sampleNormal(int i, int j) const {
 }
 
 TerrainMesh Terrain::buildMesh(int step) const {
-    TerrainMesh mesh;
     if (step < 1 || (kSamples - 1) % step != 0) step = 1;
-    const int n = (kSamples - 1) / step + 1;
+    return buildGrid(0, 0, step, (kSamples - 1) / step + 1);
+}
+
+TerrainMesh Terrain::buildRegion(int i0, int j0, int cells) const {
+    i0 = std::clamp(i0, 0, kSamples - 1);
+    j0 = std::clamp(j0, 0, kSamples - 1);
+    cells = std::clamp(cells, 0, std::min(kSamples - 1 - i0, kSamples - 1 - j0));
+    return buildGrid(i0, j0, 1, cells + 1);
+}
+
+TerrainMesh Terrain::buildGrid(int i0, int j0, int step, int n) const {
+    TerrainMesh mesh;
     mesh.positions.reserve(static_cast<size_t>(n) * n);
     mesh.normals.reserve(mesh.positions.capacity());
     mesh.colors.reserve(mesh.positions.capacity());
     for (int b = 0; b < n; ++b) {
         for (int a = 0; a < n; ++a) {
-            const int i = a * step, j = b * step;
+            const int i = i0 + a * step, j = j0 + b * step;
             mesh.positions.push_back({origin_.x + i * kSpacing, sample(i, j), origin_.y + j * kSpacing});
             mesh.normals.push_back(sampleNormal(i, j));
             mesh.colors.push_back(glm::vec4(colour(i, j), 1.0f));
         }
     }
-    mesh.indices.reserve(static_cast<size_t>(n - 1) * (n - 1) * 6);
+    mesh.indices.reserve(static_cast<size_t>(std::max(0, n - 1)) * std::max(0, n - 1) * 6);
     for (int b = 0; b + 1 < n; ++b) {
         for (int a = 0; a + 1 < n; ++a) {
             const auto v00 = static_cast<std::uint32_t>(b * n + a), v10 = v00 + 1;

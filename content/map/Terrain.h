@@ -61,8 +61,13 @@ class Terrain {
     // triangle (a, b, c) has (b - a) x (c - a), taken component-wise, pointing up: clockwise seen
     // from above in the left-handed frame.
     TerrainMesh buildMesh(int step = 1) const;
+    // The part of buildMesh(1) over `cells` x `cells` quads from sample (i0, j0), indexed from 0:
+    // the same vertices and triangles, without building the whole grid.
+    TerrainMesh buildRegion(int i0, int j0, int cells) const;
 
   private:
+    // n x n samples, every `step`-th from (i0, j0).
+    TerrainMesh buildGrid(int i0, int j0, int step, int n) const;
     size_t index(int i, int j) const { return static_cast<size_t>(j) * kSamples + i; }
     glm::vec3 sampleNormal(int i, int j) const;
 
