@@ -5,11 +5,14 @@
 
 #include "UiScene.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RateUsPrompt.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 #include "platform/vehicle/PedalControl.h"
 #include "platform/vehicle/SteeringWheel.h"
 #include "platform/vehicle/VehicleController.h"
@@ -222,6 +225,41 @@ TEST_F(UiHudTest, RatePromptOnTheFirstThirdAndFifthLevelsOnly) {
     startCareer(4);
     hud().UpdateWinScreen(100);
     EXPECT_FALSE(rate.isShowing()) << "stays hidden once rated";
+}
+
+TEST_F(UiHudTest, LaterClosesTheRatePromptByNameByTouchAndByMouseClick) {
+    platform::RateUsDialog& rate = *game.screens->rateUs;
+    platform::Input& input = game.ui->input();
+    for (const char* how : {"name", "touch", "mouse"}) {
+        SCOPED_TRACE(how);
+        startCareer(0);
+        hud().UpdateWinScreen(100);
+        game.frames(1);
+        ASSERT_TRUE(rate.isShowing());
+        const auto c = game.object("RateUsLater")->getComponent<platform::RectTransform>()->screenCorners();
+        const glm::vec2 at = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+        platform::Widget* top = game.ui->widgetAt(at);
+        ASSERT_TRUE(top);
+        EXPECT_TRUE(top->gameObject().name == "RateUsLater" ||
+                    top->transform().parent()->gameObject().name == "RateUsLater")
+            << top->gameObject().name << " is on top";
+        if (how == std::string("name")) {
+            game.press("RateUsLater");
+        } else if (how == std::string("touch")) {
+            input.tap(at);
+            game.frames(1);
+        } else {
+            input.mouseMove(at);
+            input.mouseButton(platform::MouseButton::Left, true);
+            game.frames(1);
+            input.mouseButton(platform::MouseButton::Left, false);
+            game.frames(1);
+        }
+        EXPECT_FALSE(rate.isShowing());
+        EXPECT_FALSE(rate.rated());
+        EXPECT_TRUE(game.openedAddresses.empty());
+        EXPECT_TRUE(game.canPress("NextLevel")) << "the win screen stays";
+    }
 }
 
 TEST_F(UiHudTest, WinScreenShowsTheBonusAndNoNextLevelAfterTheLast) {
