@@ -98,28 +98,47 @@ class TerrainContactAlgorithm : public btActivatingCollisionAlgorithm {
                 else
                     result->addContactPoint(-nWorld, ground * deepest, depth);
             };
-            for (int i = 0; i <= sections; ++i) {
+            // The ends always touch where they meet the ground; a cross-section between them only
+            // where the ground under it is not the plane under either end (a crest, a hollow).
+            btVector3 endPlane[2], endNormal[2];
+            bool endFound[2] = {false, false};
+            auto onEndPlane = [&](const btVector3& onPlane, const btVector3& n) {
+                for (int e = 0; e < 2; ++e)
+                    if (endFound[e] && n.dot(endNormal[e]) > btScalar(0.9999) &&
+                        std::abs((onPlane - endPlane[e]).dot(n)) < btScalar(0.005))
+                        return true;
+                return false;
+            };
+            for (int k = 0; k <= sections; ++k) {
+                // Both ends first, then the sections between.
+                const int i = k == 0 ? 0 : k == 1 ? sections : k - 1;
+                const bool end = k < 2;
                 const btScalar along = -body.halfLength + 2 * body.halfLength * i / sections;
                 const btVector3 c = body.centre + body.axis * along;
                 btVector3 onPlane, n;
                 if (!terrain->surfaceUnder(c, onPlane, n)) continue;
+                if (end) {
+                    endPlane[k] = onPlane;
+                    endNormal[k] = n;
+                    endFound[k] = true;
+                } else if (onEndPlane(onPlane, n)) {
+                    continue;
+                }
                 // Deepest point of this cross-section against the plane under its centre (one
                 // plane serves a whole cross-section: it is narrow beside a terrain cell).
-                btVector3 down = n - body.axis * n.dot(body.axis);
-                const btScalar across = down.length();
-                const bool end = i == 0 || i == sections;
                 if (!body.flatEnds) {
                     touch(c - n * body.radius, onPlane, n);
                     continue;
                 }
-                if (end) {
-                    // A flat end can stand on the ground: its rim at four points, the lowest first.
+                const btVector3 down = n - body.axis * n.dot(body.axis);
+                const btScalar across = down.length();
+                if (end && across < btScalar(0.95)) {
+                    // A flat end that can stand on the ground: its rim at four points.
                     btVector3 u = across > SIMD_EPSILON ? down / across : body.axis.cross(btVector3(1, 0, 0));
                     if (u.length2() < SIMD_EPSILON) u = body.axis.cross(btVector3(0, 0, 1));
                     u.normalize();
                     const btVector3 v = body.axis.cross(u);
-                    const btVector3 rim[4] = {-u, v, -v, u};
-                    for (const btVector3& r : rim) touch(c + r * body.radius, onPlane, n);
+                    for (const btVector3& r : {-u, v, -v, u}) touch(c + r * body.radius, onPlane, n);
                 } else if (across > SIMD_EPSILON) {
                     touch(c - down * (body.radius / across), onPlane, n);
                 }
