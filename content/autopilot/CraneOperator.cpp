@@ -43,6 +43,8 @@ constexpr float kRunIn = 26;
 constexpr float kShortRunIn = 12;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
+// Held up this long at a crawl on the way to a log, the truck stops and plans again from there.
+constexpr float kPushingSeconds = 5;
 // Parking moves and failed steps for one log before the crane gives up.
 constexpr int kMaxAttempts = 10;
 // Times one log may fail before it is left where it lies.
@@ -287,9 +289,10 @@ void CraneOperator::planPark(const std::vector<platform::GameObject*>& logs) {
     leaveCrane();
     auto logRef = std::make_shared<platform::Ref<platform::GameObject>>();
     auto made = std::make_shared<bool>(false);
+    auto slow = std::make_shared<float>(0);
     add("drive to a log", 90,
         [this, logs = std::vector<platform::Ref<platform::GameObject>>(logs.begin(), logs.end()), logRef,
-         made](float dt) {
+         made, slow](float dt) {
             platform::VehicleController& vc = probe_.car();
             if (!*made) {
                 *made = true;
@@ -303,6 +306,17 @@ void CraneOperator::planPark(const std::vector<platform::GameObject*>& logs) {
                 tasks_.front().timeout = 60 + RoadRoute::length(driver_.path()) / 2.5f;
             }
             if (!*logRef) return true;
+            // Pushing against something at a crawl (a log, a bank): stop and look again from here.
+            if (vc.controls.throttle > 0.25f && vc.speed < 2.5f && driver_.activity() == "driving")
+                *slow += dt;
+            else
+                *slow = 0;
+            if (*slow > kPushingSeconds) {
+                driver_.hold();
+                if (vc.speed > 0.3f) return false;
+                if (trace_) out_ << "  crane: held up on the way; looking again\n";
+                return true;
+            }
             return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
         });
 }

@@ -18,6 +18,9 @@ constexpr float kSpacing = 1.0f;  // metres between resampled path points
 constexpr float kStuckSeconds = 4;
 constexpr float kReverseSeconds = 3.5f;
 constexpr float kReverseDistance = 7;
+// A driven wheel sliding faster than this (m/s) is past its best grip.
+constexpr float kSpinSlip = 0.6f;
+constexpr float kLeastTraction = 0.15f;
 
 glm::vec2 flat(const glm::vec3& v) {
     return {v.x, v.z};
@@ -158,7 +161,16 @@ float Driver::speedFor(size_t from) const {
 void Driver::setControls(float throttle, float brake, float steer) {
     platform::VehicleController& vc = car();
     vc.playerDriven = false;
-    vc.controls.throttle = std::clamp(throttle, 0.0f, 1.0f);
+    wantedThrottle_ = std::clamp(throttle, 0.0f, 1.0f);
+    // Easing off while the driven wheels spin, as a driver feels for grip on wet or steep ground.
+    float slip = 0;
+    for (const platform::Wheel& w : vc.wheels)
+        if (w.driven && w.isGrounded) slip = std::max(slip, std::abs(w.forwardSlip));
+    if (slip > kSpinSlip)
+        traction_ = std::max(kLeastTraction, traction_ * 0.93f);
+    else
+        traction_ = std::min(1.0f, traction_ + 0.01f);
+    vc.controls.throttle = std::min(wantedThrottle_, traction_);
     vc.controls.brake = std::clamp(brake, 0.0f, 1.0f);
     vc.controls.steer = std::clamp(steer, -1.0f, 1.0f);
     vc.controls.handbrake = false;
@@ -243,7 +255,7 @@ Driver::Status Driver::update(float dt) {
     lastSteer_ = steer;
 
     // Stuck: full throttle, no way forward.
-    if (vc.controls.throttle > 0.6f && vc.speed < 1.5f && vc.engineRunning)
+    if (wantedThrottle_ > 0.6f && vc.speed < 1.5f && vc.engineRunning)
         stuckTime_ += dt;
     else
         stuckTime_ = 0;

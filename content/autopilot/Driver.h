@@ -82,6 +82,8 @@ class Driver {
     float wheelbase_ = 0;
     float rearZ_ = 0;
     float lastSteer_ = 0;
+    float wantedThrottle_ = 0;
+    float traction_ = 1;  // the throttle the wheels' grip allows just now
     float stuckTime_ = 0;
     Recovery recovery_ = Recovery::None;
     float recoveryTime_ = 0;
