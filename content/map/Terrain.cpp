@@ -33,6 +33,7 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
     pad_.assign(count, 0.0f);
     mud_.assign(count, 0.0f);
     colour_.resize(count);
+    normals_.resize(count);
     std::vector<RoadNetwork::Hit> hits;
     float widest = 0.0f;
     for (const Road& r : roads.roads()) widest = std::max(widest, r.halfWidth);
@@ -102,7 +103,8 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
             const float x = origin_.x + i * kSpacing, z = origin_.y + j * kSpacing;
             glm::vec3 c = glm::mix(kGrassDark, kGrassLight, 0.5f + 0.5f * relief.tint(x, z));
             c = glm::mix(c, kForestFloor, 0.7f * smoothstep(0.35f, 0.8f, relief.forestDensity(x, z)));
-            const float up = sampleNormal(i, j).y;
+            normals_[k] = sampleNormal(i, j);
+            const float up = normals_[k].y;
             const float slope = std::sqrt(std::max(0.0f, 1.0f - up * up)) / std::max(0.2f, up);
             c = glm::mix(c, kRock, smoothstep(0.35f, 0.7f, slope));
             c = glm::mix(c, kGravel, pad_[k]);
@@ -164,7 +166,7 @@ TerrainMesh Terrain::buildGrid(int i0, int j0, int step, int n) const {
         for (int a = 0; a < n; ++a) {
             const int i = i0 + a * step, j = j0 + b * step;
             mesh.positions.push_back({origin_.x + i * kSpacing, sample(i, j), origin_.y + j * kSpacing});
-            mesh.normals.push_back(sampleNormal(i, j));
+            mesh.normals.push_back(normals_[index(i, j)]);
             mesh.colors.push_back(glm::vec4(colour(i, j), 1.0f));
         }
     }

@@ -75,6 +75,7 @@ class Terrain {
     std::vector<float> heights_;
     std::vector<float> road_, pad_, mud_;
     std::vector<glm::vec3> colour_;
+    std::vector<glm::vec3> normals_;  // per sample, made once for the colours and the meshes
     float min_ = 0.0f, max_ = 0.0f;
 };
 
