@@ -15,6 +15,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Image.h"
+#include "platform/util/Random.h"
 #include "platform/util/RgbaImage.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -31,6 +32,8 @@ struct FogWorld {
     GameSceneParts* parts = nullptr;
 
     explicit FogWorld(const std::filesystem::path& folder) {
+        // The weather is drawn at random; rain would change how far the truck gets.
+        Random::shared().setSeed(1);
         DataFolder::setOverride(folder);
         Settings::closeShared();
         loghaul::PlayerData::resetStatics();
