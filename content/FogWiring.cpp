@@ -13,7 +13,6 @@ namespace loghaul::content {
 
 namespace {
 
-constexpr int kMinimapPixels = 256;
 constexpr float kMinimapSize = 210;  // reference units
 
 // Keeps the car's dot where the car is on the minimap.
@@ -33,13 +32,12 @@ class MinimapCarDot : public platform::Component {
 
 }  // namespace
 
-void wireFog(platform::FogMap& fog, const MapLayout& map, Screens& screens) {
+void wireFog(platform::FogMap& fog, const MapLayout& map, const MapPicture& picture, Screens& screens) {
     const Terrain& t = map.terrain();
     fog.worldMin = t.origin();
     fog.worldSize = t.size().x;
 
     FogExplorer& explorer = fog.gameObject().addComponent<FogExplorer>();
-    const MapPicture picture(map, kMinimapPixels, false);
     explorer.mapRgb = picture.rgb();
     explorer.mapSize = picture.size();
 

@@ -7,10 +7,12 @@ class FogMap;
 namespace loghaul::content {
 
 class MapLayout;
+class MapPicture;
 struct Screens;
 
 // Lays the fog map over the terrain's square, clears it around the truck as it drives, and puts
-// the explored minimap ("Minimap", with the car's dot "MinimapCar") on the driving HUD.
-void wireFog(platform::FogMap& fog, const MapLayout& map, Screens& screens);
+// the explored minimap ("Minimap", with the car's dot "MinimapCar") on the driving HUD, drawn
+// from `picture`.
+void wireFog(platform::FogMap& fog, const MapLayout& map, const MapPicture& picture, Screens& screens);
 
 }  // namespace loghaul::content

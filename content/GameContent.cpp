@@ -46,6 +46,11 @@ const TruckTuning& GameContent::truckTuning() {
     return *tuning_;
 }
 
+const MapPicture& GameContent::minimapPicture() {
+    if (!minimap_) minimap_.emplace(map_, kMinimapPixels, false);
+    return *minimap_;
+}
+
 const GameContent::Meshes& GameContent::cached(const std::string& key, const std::function<Meshes()>& make) {
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(key, make()).first;

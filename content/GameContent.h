@@ -10,6 +10,7 @@
 
 #include "content/data/TruckTuning.h"
 #include "content/map/MapLayout.h"
+#include "content/map/MapPicture.h"
 #include "platform/graphics/Mesh.h"
 
 namespace platform {
@@ -44,6 +45,10 @@ class GameContent {
     static constexpr float kFarFromRoads = 60.0f;
     const std::vector<float>& treeRoadDistances();
 
+    // The minimap's picture of the map (no markers), made on first use.
+    static constexpr int kMinimapPixels = 256;
+    const MapPicture& minimapPicture();
+
     // Meshes that never change, made by `make` on the first call for `key` and shared after.
     using Meshes = std::vector<std::shared_ptr<platform::Mesh>>;
     const Meshes& cached(const std::string& key, const std::function<Meshes()>& make);
@@ -53,6 +58,7 @@ class GameContent {
     std::vector<std::shared_ptr<platform::Mesh>> terrainChunks_;
     std::vector<float> treeRoad_;
     std::optional<TruckTuning> tuning_;
+    std::optional<MapPicture> minimap_;
     std::map<std::string, Meshes> cache_;
 };
 

@@ -251,7 +251,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.rescueCheckPoints = parts.props.rescuePoints.get();
     refs.levelCount = levelCount;
     Screens& screens = buildScreens(scene, refs);
-    wireFog(fog, content.map(), screens);
+    wireFog(fog, content.map(), content.minimapPicture(), screens);
     parts.screens = &screens;
 
     // The start menu carries the cross-promotion banner and the share and privacy buttons.
