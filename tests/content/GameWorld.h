@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
+#include "platform/util/Random.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace loghaul::content::testing {
@@ -26,6 +27,8 @@ struct GameWorld {
         std::random_device rd;
         folder = std::filesystem::temp_directory_path() / (folderPrefix + std::to_string(rd()));
         std::filesystem::create_directories(folder);
+        // The weather is drawn at random: a fixed seed keeps a test's grip the same every run.
+        platform::Random::shared().setSeed(1);
         platform::DataFolder::setOverride(folder);
         platform::Settings::closeShared();
         loghaul::PlayerData::resetStatics();
