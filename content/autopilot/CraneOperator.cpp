@@ -179,6 +179,15 @@ void CraneOperator::planNext() {
             return;
         }
     }
+    if (trace_) {
+        const glm::vec3 c = logs.front()->transform().position();
+        float n0 = 0, f0 = 0, n1 = 0, f1 = 0;
+        arm_->reachBand(c.y + 0.05f, n0, f0);
+        arm_->reachBand(c.y + 1.2f, n1, f1);
+        out_ << "  crane: out of reach: nearest log " << glm::length(flat(c - pillar)) << " m off, "
+             << (standing ? "standing" : "moving") << ", reach " << n0 << "-" << f0 << " m (" << n1 << "-"
+             << f1 << " m above)\n";
+    }
     if (++attempts_ > kMaxAttempts) {
         failure_ = "the crane could not load the logs (no way to park within reach, " +
                    std::to_string(loadedCount()) + " of " + std::to_string(wanted_) + " loaded)";
@@ -601,6 +610,11 @@ CraneOperator::Status CraneOperator::update(float dt) {
                  << (p.reachable ? "" : " out of reach") << " booms " << arm_->boomPitch(1) << "/"
                  << arm_->boomPitch(2);
         }
+        const platform::VehicleController& vc = probe_.car();
+        if (vc.speed > 0.2f || vc.controls.throttle > 0)
+            out_ << " driving: " << (vc.reverseGear ? "R" : "D") << " " << vc.speed << " km/h throttle "
+                 << vc.controls.throttle << " brake " << vc.controls.brake << " steer " << vc.controls.steer
+                 << " off the path " << driver_.offPath() << " m, " << driver_.remaining() << " m to go";
         for (const auto& l : loaded_)
             if (l && !onBed(*l)) {
                 const glm::vec3 q = probe_.car().transform().inverseTransformPoint(l->transform().position());

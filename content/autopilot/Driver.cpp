@@ -20,7 +20,8 @@ constexpr float kReverseSeconds = 3.5f;
 constexpr float kReverseDistance = 7;
 // A driven wheel sliding faster than this (m/s) is past its best grip.
 constexpr float kSpinSlip = 0.6f;
-constexpr float kLeastTraction = 0.15f;
+constexpr float kLeastTraction = 0.2f;
+constexpr float kScrubSteer = 0.6f;
 
 glm::vec2 flat(const glm::vec3& v) {
     return {v.x, v.z};
@@ -163,10 +164,13 @@ void Driver::setControls(float throttle, float brake, float steer) {
     vc.playerDriven = false;
     wantedThrottle_ = std::clamp(throttle, 0.0f, 1.0f);
     // Easing off while the driven wheels spin, as a driver feels for grip on wet or steep ground.
+    // Only spinning up the way it drives, and not on a hard lock, where the tandem axles scrub
+    // and need the throttle.
+    const float way = vc.reverseGear ? -1.0f : 1.0f;
     float slip = 0;
     for (const platform::Wheel& w : vc.wheels)
-        if (w.driven && w.isGrounded) slip = std::max(slip, std::abs(w.forwardSlip));
-    if (slip > kSpinSlip)
+        if (w.driven && w.isGrounded) slip = std::max(slip, w.forwardSlip * way);
+    if (slip > kSpinSlip && std::abs(steer) < kScrubSteer)
         traction_ = std::max(kLeastTraction, traction_ * 0.93f);
     else
         traction_ = std::min(1.0f, traction_ + 0.01f);
@@ -202,6 +206,12 @@ Driver::Status Driver::update(float dt) {
     }
     if (recovery_ != Recovery::None) return recover(dt);
     platform::VehicleController& vc = car();
+    // Left in reverse (by a manoeuvre cut short): into drive first, standing, with the selector.
+    if (vc.reverseGear) {
+        setControls(0, 1, vc.controls.steer);
+        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
+        return Status::Driving;
+    }
     const glm::vec3 rear = rearAxle();
     const size_t i = closest(rear);
     remaining_ = along_.back() - along_[i];
