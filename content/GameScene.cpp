@@ -22,6 +22,7 @@
 #include "platform/graphics/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "world/Sounds.h"
 
 namespace loghaul::content {
 
@@ -153,6 +154,8 @@ GameSceneParts* GameScene::parts(Engine& engine) {
 }
 
 GameSceneParts& GameScene::build(Engine& engine) {
+    // Starts the sounds' background synthesis now, so it runs while the scene is made.
+    Sounds::shared();
     const SceneSeed* seed = engine.find<SceneSeed>();
     GameContent& content = GameContent::of(engine, seed ? seed->seed : MapLayout::kDefaultSeed);
     GameSceneParts* kept = engine.find<GameSceneParts>();
