@@ -79,8 +79,8 @@ void RescueMaster::AddPlayerPosintion() {
         Log::error("RescueMaster: no physics world for the load-bed query");
         return;
     }
-    // The bed's own box, where the bed is: a fixed world offset from the car misses the bed as soon
-    // as the car turns.
+    // The bed's own box where the bed stands: an offset from the car in world axes fits one heading
+    // of one truck and elsewhere misses the bed and catches what lies beside the truck.
     const platform::Transform& bedAt = bed->transform();
     const glm::vec3 centre = bedAt.transformPoint(bed->center());
     const glm::vec3 halfExtents = bed->size() * 0.5f * glm::abs(bedAt.lossyScale());
