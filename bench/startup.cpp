@@ -5,10 +5,8 @@
 // the first frame, sounds made on the main thread before it included. BM_ProcessStart runs the
 // real binary (`loghaul --headless --scenario` with a file that quits at once) from spawn to exit.
 //
-// Measured (Release, this machine, 2026-12-23), before -> after:
-//   cold start to the first frame   ~400 ms -> see docs/content.md "Start-up"
-//   scene build                     135-160 ms
-//   sounds, all synthesised         ~190 ms on the main thread -> on a background thread
+// The measured figures, before and after the sounds moved off the start-up path, are in
+// docs/content.md (Start-up).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
