@@ -18,6 +18,7 @@
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/Angles.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
@@ -43,6 +44,10 @@ constexpr float kRunIn = 26;
 constexpr float kShortRunIn = 12;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
+// Jaws this far (m) across from the log's line as they close: it rolled away.
+constexpr float kRolledAway = 0.45f;
+// A held log that has not turned for this long is carried on as it hangs.
+constexpr float kTurnStall = 3;
 // Held up this long at a crawl on the way to a log, the truck stops and plans again from there.
 constexpr float kPushingSeconds = 5;
 // Parking moves and failed steps for one log before the crane gives up.
@@ -240,6 +245,27 @@ bool CraneOperator::gripAlong(const platform::GameObject& log, const glm::vec3& 
 }
 
 void CraneOperator::leaveCrane() {
+    // A grapple left down on the ground (or a log) holds the truck back: up first.
+    add("raise the grapple to drive", 15, [this](float) {
+        const float clear = probe_.car().transform().position().y + TruckBuilder::kBedFloor + 1.0f;
+        const glm::vec3 g = arm_->grapple();
+        if (g.y > clear) {
+            arm_->letGoAll();
+            return true;
+        }
+        driver_.hold();
+        if (!inCraneMode()) {
+            if (probe_.car().speed < 0.3f) probe_.ui().press("CraneButton");
+            return false;
+        }
+        glm::vec3 up = g;
+        up.y = arm_->highestReachable(g, g.y, clear + 1.5f);
+        if (up.y < g.y + 0.1f) {
+            arm_->letGoAll();
+            return true;
+        }
+        return arm_->moveGrappleTo(up);
+    });
     add("leave the crane", 5, [this](float) {
         arm_->letGoAll();
         if (inCraneMode()) probe_.ui().press("CloseCraneControls");
@@ -491,8 +517,18 @@ void CraneOperator::planPick(platform::GameObject& log, float along) {
         const bool aligned = arm_->alignGrapple(logAxis());
         return arm_->moveGrappleTo(logPos() + glm::vec3(0, 0.05f, 0)) && aligned;
     });
-    add("close the grapple", 8, [this, pickedAt, timer](float dt) {
+    add("close the grapple", 8, [this, pickedAt, timer, target, logAxis](float dt) {
         if (!arm_->held()) {
+            // The log rolled away from the closing jaws: open, and aim at it again.
+            if (target) {
+                const glm::vec3 d = arm_->grapple() - target->transform().position();
+                const glm::vec3 a = logAxis();
+                if (glm::length(flat(d - a * glm::dot(d, a))) > kRolledAway) {
+                    out_ << "autopilot: the log rolled away from the grapple; aiming again\n";
+                    replan_ = true;
+                    return false;
+                }
+            }
             arm_->closeGrapple();
             *timer = 0;
             return false;
@@ -502,7 +538,7 @@ void CraneOperator::planPick(platform::GameObject& log, float along) {
         *timer += dt;
         if (*timer < 0.3f) return false;
         arm_->letGoAll();
-        *pickedAt = arm_->held()->transform().position();
+        *pickedAt = arm_->grapple();
         current_ = arm_->held();
         return true;
     });
@@ -510,6 +546,10 @@ void CraneOperator::planPick(platform::GameObject& log, float along) {
         // Clear of the cab and the stakes on the way over.
         const float bedTop = probe_.car().transform().position().y + TruckBuilder::kBedFloor + 2.6f;
         glm::vec3 up = *pickedAt;
+        // Straight up, or a little farther out where the crane cannot lift straight up.
+        const glm::vec3 out = horizontal(*pickedAt - arm_->pillar());
+        for (float r = 0; r < 1.5f && !arm_->reachableAimed(up + glm::vec3(0, 1.5f, 0)); r += 0.1f)
+            up = *pickedAt + out * r;
         up.y = arm_->highestReachable(up, pickedAt->y + 1.5f, std::max(pickedAt->y + 4.5f, bedTop));
         return arm_->moveGrappleTo(up);
     });
@@ -517,8 +557,22 @@ void CraneOperator::planPick(platform::GameObject& log, float along) {
     add("swing over the bed", 20,
         [this, spot, forLogAt](float) { return arm_->turnBase(arm_->baseYawToward(forLogAt(spot))); });
     // Its middle ahead of the grapple, toward the crane: the grapple then stays within reach.
-    add("turn the log lengthwise", 20,
-        [this](float) { return arm_->turnHeldToward(probe_.car().transform().forward()); });
+    // Held up turning (its end against a stake or the cab): on over the bed as it hangs.
+    auto turned = std::make_shared<std::pair<float, float>>(0.0f, 0.0f);  // last yaw, time since it moved
+    add("turn the log lengthwise", 20, [this, turned](float dt) {
+        platform::GameObject* held = arm_->held();
+        if (held) {
+            const glm::vec3 a = horizontal(held->transform().right());
+            const float yaw = glm::degrees(std::atan2(a.x, a.z));
+            if (std::abs(platform::angles::deltaAngle(turned->first, yaw)) > 2) {
+                *turned = {yaw, 0.0f};
+            } else if ((turned->second += dt) > kTurnStall) {
+                arm_->letGoAll();
+                return true;
+            }
+        }
+        return arm_->turnHeldToward(probe_.car().transform().forward());
+    });
     add("over the bed", 20, [this, spot, forLogAt](float) {
         const bool aligned = arm_->turnHeldToward(probe_.car().transform().forward());
         const bool aimed = arm_->turnBase(arm_->baseYawToward(forLogAt(spot)));
@@ -624,6 +678,22 @@ CraneOperator::Status CraneOperator::update(float dt) {
     }
     if (t.step(dt)) {
         tasks_.pop_front();
+        return Status::Working;
+    }
+    if (replan_) {
+        replan_ = false;
+        arm_->letGoAll();
+        tasks_.clear();
+        if (++attempts_ > kMaxAttempts) {
+            failure_ = "the crane could not load the logs (the log kept rolling away, " +
+                       std::to_string(loadedCount()) + " of " + std::to_string(wanted_) + " loaded)";
+            return Status::Failed;
+        }
+        // Wide open (a second on the slider) before it comes down again.
+        add("open the grapple", 4, [this, open = std::make_shared<float>(0)](float dt) {
+            if (arm_->openGrapple()) *open += dt;
+            return *open > 1.0f;
+        });
         return Status::Working;
     }
     if (t.elapsed > t.timeout) {

@@ -85,7 +85,8 @@ class CraneOperator {
     int wanted_ = 0;
     int attempts_ = 0;
     bool done_ = false;
-    bool trace_ = false;  // LOGHAUL_AUTOPILOT_TRACE set: the crane's steps twice a second
+    bool replan_ = false;  // a step asks to start the current log again
+    bool trace_ = false;   // LOGHAUL_AUTOPILOT_TRACE set: the crane's steps twice a second
     std::string failure_;
 };
 
