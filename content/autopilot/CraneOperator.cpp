@@ -402,6 +402,8 @@ platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::Ga
             const float across = glm::length(flat(rel - u * ahead));
             std::vector<glm::vec3> path;
             float c = 60.0f * static_cast<float>(behind);
+            // A log that rolled off the pad lies among the trees or down a bank: the last choice.
+            if (glm::distance(padCentre, flat(L)) > padRadius - 3) c += 150;
             if (across < 3 && glm::dot(fwd, u) > 0.8f && ahead > 3 && ahead < 30) {
                 // Near the row already: on along its line.
                 path = {stop - u * (ahead + 8), stop};

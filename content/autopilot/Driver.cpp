@@ -20,7 +20,7 @@ constexpr float kReverseSeconds = 3.5f;
 constexpr float kReverseDistance = 7;
 // A driven wheel sliding faster than this (m/s) is past its best grip.
 constexpr float kSpinSlip = 0.6f;
-constexpr float kLeastTraction = 0.2f;
+constexpr float kLeastTraction = 0.3f;
 constexpr float kScrubSteer = 0.6f;
 
 glm::vec2 flat(const glm::vec3& v) {
@@ -170,7 +170,10 @@ void Driver::setControls(float throttle, float brake, float steer) {
     float slip = 0;
     for (const platform::Wheel& w : vc.wheels)
         if (w.driven && w.isGrounded) slip = std::max(slip, w.forwardSlip * way);
-    if (slip > kSpinSlip && std::abs(steer) < kScrubSteer)
+    // Backing out of a stuck place is a rock with the full pedal, as before.
+    if (recovery_ != Recovery::None)
+        traction_ = 1;
+    else if (slip > kSpinSlip && std::abs(steer) < kScrubSteer)
         traction_ = std::max(kLeastTraction, traction_ * 0.93f);
     else
         traction_ = std::min(1.0f, traction_ + 0.01f);
