@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "content/GameScene.h"
+#include "content/Prefabs.h"
 #include "content/TruckBuilder.h"
 #include "content/autopilot/CraneArm.h"
 #include "content/autopilot/Driver.h"
@@ -35,6 +36,10 @@ constexpr float kGripMax = 1.2f;
 constexpr float kReachMargin = 0.25f;
 // The grapple comes down no nearer the truck's centreline than this.
 constexpr float kClearOfTruck = 1.8f;
+// The truck and its trailer from above, in the car's space (m), to keep them off the logs.
+constexpr float kTruckHalfWidth = 1.35f;
+constexpr float kTruckFront = 3.8f;
+constexpr float kTrailerBack = -7.8f;
 // Edging straight on (or back) to bring a log within reach: at most this far.
 constexpr float kNudgeMax = 12;
 constexpr float kNudgeBackMax = 16;
@@ -203,7 +208,7 @@ void CraneOperator::planNext() {
     if (standing) {
         for (float step = 0.25f; step <= kNudgeMax; step += 0.25f) {
             for (float by : {step, -step}) {
-                if (by < 0 && step > kNudgeBackMax) continue;
+                if ((by < 0 && step > kNudgeBackMax) || !clearToEdge(by, logs)) continue;
                 for (size_t k = 0; k < logs.size() && k < 3; ++k) {
                     if (!gripAlong(*logs[k], pillar + fwd * by, along)) continue;
                     current_ = *logs[k];
@@ -214,6 +219,22 @@ void CraneOperator::planNext() {
         }
     }
     planPark(logs);
+}
+
+bool CraneOperator::clearToEdge(float by, const std::vector<platform::GameObject*>& logs) const {
+    const platform::Transform& car = probe_.car().transform();
+    for (platform::GameObject* log : logs) {
+        const glm::vec3 c = log->transform().position();
+        const glm::vec3 a = horizontal(log->transform().right());
+        for (float t = -Prefabs::kLogLength / 2; t <= Prefabs::kLogLength / 2 + 1e-3f; t += 0.4f) {
+            const glm::vec3 p = car.inverseTransformPoint(c + a * t);
+            if (std::abs(p.x) > kTruckHalfWidth) continue;
+            // In the strip the truck's front (or its trailer's back) sweeps on the way.
+            if (by > 0 && p.z > kTruckFront - 0.3f && p.z < kTruckFront + by + 0.2f) return false;
+            if (by < 0 && p.z < kTrailerBack + 0.3f && p.z > kTrailerBack + by - 0.2f) return false;
+        }
+    }
+    return true;
 }
 
 bool CraneOperator::gripAlong(const platform::GameObject& log, const glm::vec3& pillar, float& along) const {

@@ -56,6 +56,8 @@ class CraneOperator {
     // Where along its length (from the middle) the grapple can take `log` with the pillar at
     // `pillar`; false when the crane reaches no part of it from there.
     bool gripAlong(const platform::GameObject& log, const glm::vec3& pillar, float& along) const;
+    // Whether edging `by` metres straight on (or back) keeps the truck off every one of `logs`.
+    bool clearToEdge(float by, const std::vector<platform::GameObject*>& logs) const;
     void leaveCrane();
     // Straight on (or back, `by` < 0) this many metres, steering straight.
     void planNudge(float by);
