@@ -43,7 +43,8 @@ TEST(MapPicture, WritesATopDownPngOfTheMap) {
     const MapLayout map;
     MapPicture pic(map, 1024);
     for (const SpawnPoint& s : map.spawnPoints())
-        label(pic, pic.toPixel(s.position) + glm::ivec2(8, -18), "S" + std::to_string(s.number));
+        label(pic, pic.toPixel(s.position) + glm::ivec2(8, -18),
+              std::string("S").append(std::to_string(s.number)));
     for (const CheckPointSpot& c : map.checkPoints())
         label(pic, pic.toPixel(c.position) + glm::ivec2(6, 4), std::to_string(c.ind));
     for (const Place& p : map.roads().places())
