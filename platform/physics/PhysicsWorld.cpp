@@ -615,6 +615,10 @@ void PhysicsWorld::writeBack() {
         const glm::quat rot = bt::quat(pose.getRotation());
         rb->transform().setPositionAndRotation(bt::vec(pose.getOrigin()) - rot * rb->builtCom_, rot);
         rb->stamp_ = rb->transform().changeStamp();
+        // Colliders on the body's own object moved with it and are still where the body has
+        // them: the next sync need not look at them again.
+        for (Collider* c : rb->solids_)
+            if (&c->transform() == &rb->transform()) c->stamp_ = rb->stamp_;
     }
 }
 

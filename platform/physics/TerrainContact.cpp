@@ -109,14 +109,15 @@ class TerrainContactAlgorithm : public btActivatingCollisionAlgorithm {
                         return true;
                 return false;
             };
+            TerrainShape::Surface surface;
             for (int k = 0; k <= sections; ++k) {
                 // Both ends first, then the sections between.
                 const int i = k == 0 ? 0 : k == 1 ? sections : k - 1;
                 const bool end = k < 2;
                 const btScalar along = -body.halfLength + 2 * body.halfLength * i / sections;
                 const btVector3 c = body.centre + body.axis * along;
-                btVector3 onPlane, n;
-                if (!terrain->surfaceUnder(c, onPlane, n)) continue;
+                if (!terrain->surfaceUnder(c, surface)) continue;
+                const btVector3 onPlane = surface.onPlane, n = surface.normal;
                 if (end) {
                     endPlane[k] = onPlane;
                     endNormal[k] = n;

@@ -18,13 +18,16 @@ const TerrainShape* TerrainShape::from(const btCollisionShape* shape) {
     return static_cast<const TerrainShape*>(shape);
 }
 
-bool TerrainShape::surfaceUnder(const btVector3& p, btVector3& onPlane, btVector3& normal) const {
+bool TerrainShape::surfaceUnder(const btVector3& p, Surface& surface) const {
     const btVector3& scale = getLocalScaling();
     const btScalar gx = p.x() / scale.x() + (columns_ - 1) * btScalar(0.5);
     const btScalar gz = p.z() / scale.z() + (rows_ - 1) * btScalar(0.5);
     if (!(gx >= 0 && gz >= 0 && gx <= columns_ - 1 && gz <= rows_ - 1)) return false;
     const int x = std::min(static_cast<int>(gx), columns_ - 2);
     const int z = std::min(static_cast<int>(gz), rows_ - 2);
+    const bool lower = (gx - x) + (gz - z) <= 1;
+    const long long triangle = (static_cast<long long>(z) * columns_ + x) * 2 + (lower ? 0 : 1);
+    if (triangle == surface.triangle) return true;
     // Vertices as Bullet places them: centred on the grid, heights on the middle of their range.
     const btScalar sx = scale.x(), sy = scale.y(), sz = scale.z();
     const btScalar x0 = (x - (columns_ - 1) * btScalar(0.5)) * sx,
@@ -36,7 +39,7 @@ bool TerrainShape::surfaceUnder(const btVector3& p, btVector3& onPlane, btVector
     };
     // Bullet's default split of a cell: (x, z) (x, z+1) (x+1, z), then (x+1, z) (x, z+1) (x+1, z+1).
     btVector3 a, b, c;
-    if ((gx - x) + (gz - z) <= 1) {
+    if (lower) {
         a = vertex(0, 0);
         b = vertex(0, 1);
         c = vertex(1, 0);
@@ -45,12 +48,13 @@ bool TerrainShape::surfaceUnder(const btVector3& p, btVector3& onPlane, btVector
         b = vertex(1, 0);
         c = vertex(0, 1);
     }
-    normal = (b - a).cross(c - a);
+    btVector3 normal = (b - a).cross(c - a);
     if (normal.y() < 0) normal = -normal;
     const btScalar length = normal.length();
     if (!(length > SIMD_EPSILON)) return false;
-    normal /= length;
-    onPlane = a;
+    surface.normal = normal / length;
+    surface.onPlane = a;
+    surface.triangle = triangle;
     return true;
 }
 

@@ -14,10 +14,14 @@ class TerrainShape : public btHeightfieldTerrainShape {
 
     TerrainShape(int columns, int rows, const float* heights, float minHeight, float maxHeight);
 
-    // The surface under a point of the shape's space (scaled, centred as Bullet centres it): the
-    // plane of the collision triangle below it, as a point on it and its upward unit normal.
+    // The plane of one collision triangle: a point on it and its upward unit normal.
+    struct Surface {
+        btVector3 onPlane, normal;
+        long long triangle = -1;  // which one: a look-up that lands on it again reuses it
+    };
+    // The surface under a point of the shape's space (scaled, centred as Bullet centres it).
     // False outside the grid.
-    bool surfaceUnder(const btVector3& p, btVector3& onPlane, btVector3& normal) const;
+    bool surfaceUnder(const btVector3& p, Surface& surface) const;
 
     // A shape is ours when it carries the tag; others get Bullet's own contact.
     static const TerrainShape* from(const btCollisionShape* shape);
