@@ -47,6 +47,9 @@ constexpr float kNudgeBackMax = 16;
 // the pad allows, from the longest down to the shortest.
 constexpr float kRunIn = 26;
 constexpr float kShortRunIn = 12;
+// The turn onto the run-in, as wide as the legs allow and no tighter than the truck turns.
+constexpr float kTurnRadius = 10;
+constexpr float kLeastTurnRadius = 7;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
 // Jaws this far (m) across from the log's line as they close: it rolled away.
@@ -68,6 +71,35 @@ glm::vec3 horizontal(glm::vec3 v) {
     v.y = 0;
     const float l = glm::length(v);
     return l > 1e-5f ? v / l : glm::vec3(0, 0, 1);
+}
+
+// The way a -> b -> c with the corner at b rounded off by an arc the truck can follow (its radius
+// shrunk down to `least` where the legs are short); the corner as it is where even that will not fit.
+std::vector<glm::vec3> rounded(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float radius,
+                               float least) {
+    glm::vec2 d1 = flat(b - a), d2 = flat(c - b);
+    const float l1 = glm::length(d1), l2 = glm::length(d2);
+    if (l1 < 1e-3f || l2 < 1e-3f) return {a, b, c};
+    d1 /= l1;
+    d2 /= l2;
+    const float turn = std::atan2(d1.x * d2.y - d1.y * d2.x, glm::dot(d1, d2));
+    const float half = std::tan(std::abs(turn) / 2);
+    if (std::abs(turn) < 0.05f || half > 20) return {a, b, c};
+    // The arc's ends stay a metre off the start and 4 m off the end, to run straight onto the line.
+    const float r = std::min(radius, std::min(l1 - 1, l2 - 4) / half);
+    if (r < least) return {a, b, c};
+    const glm::vec2 start = flat(b) - d1 * (r * half);
+    const glm::vec2 normal = turn > 0 ? glm::vec2(-d1.y, d1.x) : glm::vec2(d1.y, -d1.x);
+    const glm::vec2 centre = start + normal * r;
+    const float from = std::atan2(start.y - centre.y, start.x - centre.x);
+    std::vector<glm::vec3> out{a};
+    const int steps = std::max(2, static_cast<int>(std::abs(turn) * r));
+    for (int k = 0; k <= steps; ++k) {
+        const float t = from + turn * static_cast<float>(k) / static_cast<float>(steps);
+        out.emplace_back(centre.x + r * std::cos(t), b.y, centre.y + r * std::sin(t));
+    }
+    out.push_back(c);
+    return out;
 }
 
 float angleBetween(glm::vec2 a, glm::vec2 b) {
@@ -373,7 +405,13 @@ void CraneOperator::planPark(const std::vector<platform::GameObject*>& logs) {
                 if (trace_) out_ << "  crane: held up on the way; looking again\n";
                 return true;
             }
-            return driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
+            const bool arrived = driver_.update(dt) == Driver::Status::Arrived && vc.speed < 0.3f;
+            if (arrived && trace_) {
+                const glm::vec3 r = driver_.rearAxle(), f = vc.transform().forward();
+                out_ << "  crane: arrived: rear axle (" << r.x << ", " << r.z << ") facing (" << f.x << ", "
+                     << f.z << ")\n";
+            }
+            return arrived;
         });
 }
 
@@ -441,7 +479,7 @@ platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::Ga
                     c += RoadRoute::length(path) +
                          20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
                 } else {
-                    path = {rear, runIn, stop};
+                    path = rounded(rear, runIn, stop, kTurnRadius, kLeastTurnRadius);
                     c += 40 + glm::distance(rear, runIn) +
                          30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
                                angleBetween(flat(runIn - rear), flat(u)));

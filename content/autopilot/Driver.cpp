@@ -18,6 +18,9 @@ constexpr float kSpacing = 1.0f;  // metres between resampled path points
 constexpr float kStuckSeconds = 4;
 constexpr float kReverseSeconds = 3.5f;
 constexpr float kReverseDistance = 7;
+// Past the end of a path that stops there: done when this near its line (m), or this far past.
+constexpr float kPastAcross = 2;
+constexpr float kPastOn = 8;
 // A driven wheel sliding faster than this (m/s) is past its best grip.
 constexpr float kSpinSlip = 0.6f;
 constexpr float kLeastTraction = 0.3f;
@@ -240,8 +243,12 @@ Driver::Status Driver::update(float dt) {
     bool past = false;
     if (stopAtEnd_ && path_.size() >= 2 && along_.back() - along_[i] < 12) {
         const glm::vec2 last = flat(path_.back()) - flat(path_[path_.size() - 2]);
-        past = glm::length(last) > 1e-4f &&
-               glm::dot(flat(rear) - flat(path_.back()), glm::normalize(last)) > -0.3f;
+        if (glm::length(last) > 1e-4f) {
+            // On the line, or well past the end however far off it (it comes back round otherwise).
+            const glm::vec2 u = glm::normalize(last), d = flat(rear) - flat(path_.back());
+            const float on = glm::dot(d, u), across = std::abs(d.x * u.y - d.y * u.x);
+            past = on > -0.3f && (across < kPastAcross || on > kPastOn);
+        }
     }
     if (stopAtEnd_ && (remaining_ < 0.6f || past)) {
         setControls(0, 1, steer);
