@@ -50,6 +50,8 @@ constexpr float kShortRunIn = 12;
 // The turn onto the run-in, as wide as the legs allow and no tighter than the truck turns.
 constexpr float kTurnRadius = 10;
 constexpr float kLeastTurnRadius = 7;
+// The arc off the road onto a run-in starts from the road point at least this far before it.
+constexpr float kArcLead = 10;
 // Farther than this from a log, the way there goes along the roads.
 constexpr float kByRoad = 70;
 // Jaws this far (m) across from the log's line as they close: it rolled away.
@@ -478,6 +480,15 @@ platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::Ga
                     path.push_back(stop);
                     c += RoadRoute::length(path) +
                          20 * angleBetween(flat(runIn - path[path.size() - 3]), flat(u));
+                    // Off the road onto the run-in along an arc, from a point some way back.
+                    size_t from = path.size() - 2;
+                    while (from > 0 && glm::distance(flat(path[from]), flat(runIn)) < kArcLead) --from;
+                    if (from + 2 <= path.size() - 1) {
+                        const std::vector<glm::vec3> arc =
+                            rounded(path[from], runIn, stop, kTurnRadius, kLeastTurnRadius);
+                        path.resize(from);
+                        path.insert(path.end(), arc.begin(), arc.end());
+                    }
                 } else {
                     path = rounded(rear, runIn, stop, kTurnRadius, kLeastTurnRadius);
                     c += 40 + glm::distance(rear, runIn) +
