@@ -11,6 +11,7 @@
 #include "content/TruckBuilder.h"
 #include "content/autopilot/CraneArm.h"
 #include "content/autopilot/Driver.h"
+#include "content/autopilot/PathArc.h"
 #include "content/autopilot/RoadRoute.h"
 #include "content/map/RoadNetwork.h"
 #include "content/screens/Screens.h"
@@ -73,35 +74,6 @@ glm::vec3 horizontal(glm::vec3 v) {
     v.y = 0;
     const float l = glm::length(v);
     return l > 1e-5f ? v / l : glm::vec3(0, 0, 1);
-}
-
-// The way a -> b -> c with the corner at b rounded off by an arc the truck can follow (its radius
-// shrunk down to `least` where the legs are short); the corner as it is where even that will not fit.
-std::vector<glm::vec3> rounded(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float radius,
-                               float least) {
-    glm::vec2 d1 = flat(b - a), d2 = flat(c - b);
-    const float l1 = glm::length(d1), l2 = glm::length(d2);
-    if (l1 < 1e-3f || l2 < 1e-3f) return {a, b, c};
-    d1 /= l1;
-    d2 /= l2;
-    const float turn = std::atan2(d1.x * d2.y - d1.y * d2.x, glm::dot(d1, d2));
-    const float half = std::tan(std::abs(turn) / 2);
-    if (std::abs(turn) < 0.05f || half > 20) return {a, b, c};
-    // The arc's ends stay a metre off the start and 4 m off the end, to run straight onto the line.
-    const float r = std::min(radius, std::min(l1 - 1, l2 - 4) / half);
-    if (r < least) return {a, b, c};
-    const glm::vec2 start = flat(b) - d1 * (r * half);
-    const glm::vec2 normal = turn > 0 ? glm::vec2(-d1.y, d1.x) : glm::vec2(d1.y, -d1.x);
-    const glm::vec2 centre = start + normal * r;
-    const float from = std::atan2(start.y - centre.y, start.x - centre.x);
-    std::vector<glm::vec3> out{a};
-    const int steps = std::max(2, static_cast<int>(std::abs(turn) * r));
-    for (int k = 0; k <= steps; ++k) {
-        const float t = from + turn * static_cast<float>(k) / static_cast<float>(steps);
-        out.emplace_back(centre.x + r * std::cos(t), b.y, centre.y + r * std::sin(t));
-    }
-    out.push_back(c);
-    return out;
 }
 
 float angleBetween(glm::vec2 a, glm::vec2 b) {
@@ -485,12 +457,12 @@ platform::GameObject& CraneOperator::makeParkPlan(const std::vector<platform::Ga
                     while (from > 0 && glm::distance(flat(path[from]), flat(runIn)) < kArcLead) --from;
                     if (from + 2 <= path.size() - 1) {
                         const std::vector<glm::vec3> arc =
-                            rounded(path[from], runIn, stop, kTurnRadius, kLeastTurnRadius);
+                            roundedCorner(path[from], runIn, stop, kTurnRadius, kLeastTurnRadius);
                         path.resize(from);
                         path.insert(path.end(), arc.begin(), arc.end());
                     }
                 } else {
-                    path = rounded(rear, runIn, stop, kTurnRadius, kLeastTurnRadius);
+                    path = roundedCorner(rear, runIn, stop, kTurnRadius, kLeastTurnRadius);
                     c += 40 + glm::distance(rear, runIn) +
                          30 * (angleBetween(flat(fwd), flat(runIn - rear)) +
                                angleBetween(flat(runIn - rear), flat(u)));
