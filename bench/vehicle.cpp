@@ -1,13 +1,13 @@
 // One physics step of the truck with its trailer on a hilly heightfield, driving a wide circle;
-// then the same with 30 logs on the terrain around it, rolling or come to rest; on a grid of 1 m
-// cells and on the map's own 4 m cells.
+// then the same with 30 of the game's logs on the terrain around it, at rest (asleep) or kept
+// awake; on a grid of 1 m cells and on the map's own 4 m cells.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "content/Prefabs.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/HeightfieldCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -31,7 +31,7 @@ struct Rig {
     PhysicsWorld& physics;
     VehicleController* truck = nullptr;
 
-    Rig(int logs, bool logsRest, float cell) : physics(engine.emplace<PhysicsWorld>(engine)) {
+    Rig(int logs, bool logsAwake, float cell) : physics(engine.emplace<PhysicsWorld>(engine)) {
         engine.time().fixedDeltaTime = kStep;
         std::vector<float> h(static_cast<size_t>(kSize) * kSize);
         const float half = (kSize - 1) / 2.0f * cell;
@@ -51,18 +51,11 @@ struct Rig {
             // On a ring, each lying outward from its centre, apart from the next.
             const float a = static_cast<float>(i) * 6.2832f / static_cast<float>(logs);
             const float x = 30 * std::cos(a), z = 30 * std::sin(a) + 10;
-            auto& log = engine.scene().create("Log");
-            log.tag = "Cargo";
-            auto& cyl = log.addComponent<CylinderCollider>();
-            cyl.setRadius(0.25f);
-            cyl.setHeight(6);
-            cyl.setDirection(2);
-            auto& rb = log.addComponent<Rigidbody>();
-            rb.setMass(300);
-            // Resting logs fall asleep; rolling ones keep colliding with the terrain every step.
-            if (logsRest) rb.setSleepThreshold(0.5f);
-            log.transform().setPosition({x, hillHeight(x, z) + 1, z});
-            log.transform().setRotation(glm::angleAxis(1.5708f - a, glm::vec3(0, 1, 0)));
+            GameObject& log = loghaul::content::Prefabs::makeLog(engine.scene(), nullptr,
+                                                                 {x, hillHeight(x, z) + 1, z}, "Log");
+            log.transform().setRotation(glm::angleAxis(-a, glm::vec3(0, 1, 0)));
+            // Kept awake, a log meets the terrain every step even where it would lie still.
+            if (logsAwake) log.getComponent<Rigidbody>()->setNeverSleeps(true);
         }
         truck->maxspeed = 30;
         truck->controls.throttle = 1;
@@ -71,7 +64,7 @@ struct Rig {
     }
 };
 
-// Args: logs, whether the logs may fall asleep once they lie still, the terrain's cell in metres.
+// Args: logs, whether the logs are kept awake, the terrain's cell in metres.
 void BM_TruckWithTrailerStep(benchmark::State& state) {
     Rig rig(static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<float>(state.range(2)));
     for (auto _ : state) rig.engine.runFrame(kStep);
@@ -80,7 +73,7 @@ void BM_TruckWithTrailerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TruckWithTrailerStep)
     ->ArgsProduct({{0, 30}, {0, 1}, {1, 4}})
-    ->ArgNames({"logs", "sleep", "cell"})
+    ->ArgNames({"logs", "awake", "cell"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

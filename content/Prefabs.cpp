@@ -65,6 +65,8 @@ GameObject& Prefabs::makeLog(Scene& scene, Transform* parent, const glm::vec3& a
     c.setRadius(kLogRadius);
     c.setHeight(kLogLength);
     c.friction = 0.8f;
+    // Bark and soft ground: a log lies still on a slope of up to about 12 degrees.
+    c.rollingResistance = 0.04f;
     auto& rb = log.addComponent<Rigidbody>();
     rb.setMass(kLogMass);
     rb.setAngularDrag(0.3f);

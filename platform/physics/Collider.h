@@ -36,6 +36,10 @@ class Collider : public Component {
     // Combined with the other collider's by averaging, when a contact starts.
     float friction = 0.6f;
     float bounciness = 0.0f;
+    // A cylinder's or capsule's resistance to rolling on the terrain, in metres: the torque that
+    // holds it back over the force pressing it down. One of radius r stays put on a slope of up
+    // to atan(rollingResistance / r) and rolls down a steeper one.
+    float rollingResistance = 0.0f;
 
     // The body this collider is part of, or none when it is static (or not in a world).
     Rigidbody* attachedRigidbody() const { return attached_; }

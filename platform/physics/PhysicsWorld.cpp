@@ -85,6 +85,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(bt::vec(gravity_));
+    rollingResistance_ = std::make_unique<RollingResistance>();
+    world_->addAction(rollingResistance_.get());
     // Static objects only move when the scene moves them; their boxes are updated then.
     world_->setForceUpdateAllAabbs(false);
     emptyShape_ = std::make_unique<btEmptyShape>();
@@ -117,6 +119,7 @@ PhysicsWorld::~PhysicsWorld() {
         rb->solids_.clear();
     }
     // Whatever Bullet objects others added (a vehicle's actions) are theirs to free.
+    world_->removeAction(rollingResistance_.get());
     world_.reset();
 }
 

@@ -32,6 +32,7 @@ class Rigidbody;
 class Joint;
 class PhysicsDispatcher;
 struct TerrainContactFuncs;
+struct RollingResistance;
 
 // What a Bullet collision object stands for (its user pointer).
 struct BodyLink {
@@ -162,6 +163,7 @@ class PhysicsWorld : public EngineSystem {
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<PhysicsDispatcher> dispatcher_;
     std::unique_ptr<TerrainContactFuncs> terrainContact_;
+    std::unique_ptr<RollingResistance> rollingResistance_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

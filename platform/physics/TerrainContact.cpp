@@ -7,12 +7,18 @@
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btTransformUtil.h>
 
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/TerrainShape.h"
 
 namespace platform {
@@ -164,6 +170,10 @@ class TerrainContactAlgorithm : public btActivatingCollisionAlgorithm {
 
 }  // namespace
 
+void RollingResistance::updateAction(btCollisionWorld* world, btScalar dt) {
+    resistRolling(*world->getDispatcher(), dt);
+}
+
 btCollisionAlgorithm* TerrainContactCreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1) {
@@ -184,6 +194,60 @@ void TerrainContactFuncs::install(btCollisionDispatcher& dispatcher) {
     put(capsule, CAPSULE_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE);
     put(cylinderSwapped, TERRAIN_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE);
     put(capsuleSwapped, TERRAIN_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+}
+
+void resistRolling(btDispatcher& dispatcher, btScalar dt) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const bool terrainFirst = TerrainShape::from(m->getBody0()->getCollisionShape()) != nullptr;
+        if (!terrainFirst && !TerrainShape::from(m->getBody1()->getCollisionShape())) continue;
+        btRigidBody* body =
+            btRigidBody::upcast(const_cast<btCollisionObject*>(terrainFirst ? m->getBody1() : m->getBody0()));
+        if (!body || !body->isActive() || body->getInvMass() <= 0) continue;
+        const auto* compound = body->getCollisionShape();
+        if (compound->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) continue;
+        // The ground's push in this step and its mean direction (toward the body), for the first
+        // rounded collider touching: a log has one.
+        int child = -1;
+        btScalar push = 0;
+        btVector3 up(0, 0, 0);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            const int index = terrainFirst ? p.m_index1 : p.m_index0;
+            if (child < 0) child = index;
+            if (index != child) continue;
+            push += p.m_appliedImpulse;
+            up += terrainFirst ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+        }
+        const Collider* collider = PhysicsWorld::colliderOf(body, child);
+        if (!collider || collider->rollingResistance <= 0 || push <= 0 || up.length2() < SIMD_EPSILON)
+            continue;
+        const auto* shapes = static_cast<const btCompoundShape*>(compound);
+        if (child >= shapes->getNumChildShapes()) continue;
+        RoundBody round;
+        const btTransform pose = body->getWorldTransform() * shapes->getChildTransform(child);
+        if (!describe(shapes->getChildShape(child), pose, round)) continue;
+        up.normalize();
+        // Rolls about its own axis; standing on an end it does not roll.
+        if (std::abs(round.axis.dot(up)) > btScalar(0.5)) continue;
+        const btVector3 w = body->getAngularVelocity();
+        const btScalar spin = w.dot(round.axis);
+        if (spin == 0) continue;
+        // Rolling turns about the line of contact: the axis's inertia plus the mass carried round.
+        const btScalar axial =
+            1 / std::max(round.axis.dot(body->getInvInertiaTensorWorld() * round.axis), SIMD_EPSILON);
+        const btScalar aboutContact = axial + round.radius * round.radius / body->getInvMass();
+        const btScalar slower = std::min(std::abs(spin), collider->rollingResistance * push / aboutContact);
+        const btVector3 dw = round.axis * (spin > 0 ? -slower : slower);
+        const btVector3 dv = dw.cross(up * round.radius);
+        body->setAngularVelocity(w + dw);
+        body->setLinearVelocity(body->getLinearVelocity() + dv);
+        // As if the solver had held it back: the step's move shortened to match.
+        btTransform moved;
+        btTransformUtil::integrateTransform(body->getWorldTransform(), dv, dw, dt, moved);
+        body->setWorldTransform(moved);
+    }
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <BulletDynamics/Dynamics/btActionInterface.h>
 
 class btCollisionDispatcher;
+class btDispatcher;
 
 namespace platform {
 
@@ -24,5 +26,15 @@ struct TerrainContactFuncs {
     TerrainContactCreateFunc cylinder, capsule, cylinderSwapped, capsuleSwapped;
     void install(btCollisionDispatcher& dispatcher);
 };
+
+// Slows the rolling of cylinders and capsules on the terrain by their colliders' rolling
+// resistance and the ground's push on them in the step, rolling and travel together (a log that
+// stops rolling stops moving), never past a stand-still. A Bullet action: it runs after the
+// solver and before bodies are put to sleep, so a log held still can sleep.
+struct RollingResistance : btActionInterface {
+    void updateAction(btCollisionWorld* world, btScalar dt) override;
+    void debugDraw(btIDebugDraw*) override {}
+};
+void resistRolling(btDispatcher& dispatcher, btScalar dt);
 
 }  // namespace platform

@@ -132,6 +132,30 @@ TEST(TerrainContact, LogRollsDownASlopeAsASolidCylinder) {
     }
 }
 
+TEST(TerrainContact, RollingResistanceHoldsALogUpToItsSlope) {
+    // A log of radius 0.25 m with 0.05 m of rolling resistance holds up to atan(0.2), 11.3 degrees.
+    for (float degrees : {4.0f, 9.0f, 14.0f, 25.0f}) {
+        SCOPED_TRACE(degrees);
+        PhysicsScene s;
+        const float slope = glm::radians(degrees);
+        terrain(
+            s, [&](float x, float) { return 60 - std::tan(slope) * x; }, 4);
+        const float x0 = 40, y0 = 60 - std::tan(slope) * x0 + 0.25f / std::cos(slope);
+        GameObject& log = roundBody(s, Kind::Cylinder, 2, 0.25f, 6, {x0, y0 + 0.01f, 80});
+        log.getComponent<CylinderCollider>()->rollingResistance = 0.05f;
+        s.run(4);
+        const float moved = glm::distance(log.transform().position(), glm::vec3(x0, y0, 80));
+        if (degrees < 11.3f) {
+            EXPECT_LT(moved, 0.05f);
+            EXPECT_TRUE(log.getComponent<Rigidbody>()->isSleeping()) << "a log that lies still sleeps";
+        } else {
+            // Rolls, but slower than it would free: (g sin - g cos * 0.2) * 2/3 against g sin * 2/3.
+            const float a = 2.0f / 3.0f * 9.81f * (std::sin(slope) - 0.2f * std::cos(slope));
+            EXPECT_NEAR(moved, 0.5f * a * 16, 0.15f * 0.5f * a * 16);
+        }
+    }
+}
+
 TEST(TerrainContact, LogBridgesAHollowOnItsRims) {
     // A ditch 3 m wide and 1 m deep across the log's length: it lies on both banks.
     PhysicsScene s;
