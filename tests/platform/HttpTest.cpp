@@ -3,115 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stb_image_write.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <list>
 #include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpSystem.h"
+#include "support/LocalHttpServer.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Route {
-    Route(int status, std::string body, int delayMs = 0, std::string location = "")
-        : status(status), body(std::move(body)), delayMs(delayMs), location(std::move(location)) {}
-    int status;
-    std::string body;
-    int delayMs;
-    std::string location;  // a redirect target
-};
-
-// An HTTP/1.0 server on 127.0.0.1 with fixed answers, one thread per connection, stopped by its
-// destructor. Each wait is bounded, so a broken client cannot hang the test.
-class TinyHttpServer {
-  public:
-    explicit TinyHttpServer(std::map<std::string, Route> routes) : routes_(std::move(routes)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 64) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        acceptor_ = std::thread([this] { acceptLoop(); });
-    }
-    ~TinyHttpServer() {
-        stop_ = true;
-        acceptor_.join();
-        for (auto& t : handlers_) t.join();
-        ::close(listener_);
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int requests() const { return requests_; }
-
-  private:
-    void acceptLoop() {
-        while (!stop_) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd >= 0) handlers_.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-
-    void serve(int fd) {
-        std::string request;
-        char buf[4096];
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 &&
-               Clock::now() < deadline && !stop_) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            request.append(buf, static_cast<size_t>(n));
-        }
-        ++requests_;
-        auto sp1 = request.find(' ');
-        auto sp2 = request.find(' ', sp1 + 1);
-        std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
-        auto it = routes_.find(path);
-        Route route = it != routes_.end() ? it->second : Route{404, "no such page"};
-        for (int waited = 0; waited < route.delayMs && !stop_; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::string answer = "HTTP/1.0 " + std::to_string(route.status) +
-                             " X\r\nContent-Length: " + std::to_string(route.body.size()) + "\r\n";
-        if (!route.location.empty()) answer += "Location: " + route.location + "\r\n";
-        answer += "Connection: close\r\n\r\n" + route.body;
-        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-        ::close(fd);
-    }
-
-    std::map<std::string, Route> routes_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    std::thread acceptor_;
-    std::list<std::thread> handlers_;
-};
 
 void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::string*>(context);
@@ -181,7 +91,7 @@ class HttpTest : public ::testing::Test {
   protected:
     void SetUp() override { Log::clear(); }
 
-    TinyHttpServer server{{
+    loghaul::test::LocalHttpServer server{{
         {"/list.txt", {200, "pic.png;com.example.other\r\nb.png,com.example.b\r\n"}},
         {"/empty", {200, ""}},
         {"/missing", {404, "not here"}},
@@ -278,7 +188,7 @@ TEST_F(HttpTest, OnlyHttpAndHttpsAddressesAreFetched) {
         EXPECT_FALSE(request->result().ok);
         EXPECT_NE(request->result().error.find("http"), std::string::npos);
     }
-    EXPECT_EQ(server.requests(), 0);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(HttpTest, PicturesDecodeToRgba) {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "content/outreach/OutreachBuilder.h"
 #include "outreach/CrossPromoBanner.h"
 #include "platform/EngineServices.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small HTTP/1.0 server on 127.0.0.1 with fixed answers by path, for tests that download. One
-// thread per connection; stopped by its destructor. It counts what was asked for.
+// thread per connection; stopped by its destructor; each wait is bounded, so a broken client cannot
+// hang a test. It keeps the paths asked for.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,8 +25,12 @@ namespace loghaul::test {
 class LocalHttpServer {
   public:
     struct Answer {
-        int status = 200;
+        Answer(int status = 200, std::string body = "", int delayMs = 0, std::string location = "")
+            : status(status), body(std::move(body)), delayMs(delayMs), location(std::move(location)) {}
+        int status;
         std::string body;
+        int delayMs;           // before answering
+        std::string location;  // a redirect target
     };
 
     explicit LocalHttpServer(std::map<std::string, Answer> answers = {}) : answers_(std::move(answers)) {
@@ -36,7 +41,7 @@ class LocalHttpServer {
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 16) != 0)
+            ::listen(listener_, 64) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         socklen_t len = sizeof addr;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -98,9 +103,12 @@ class LocalHttpServer {
             requests_.push_back(path);
             if (auto it = answers_.find(path); it != answers_.end()) a = it->second;
         }
-        const std::string reply = "HTTP/1.0 " + std::to_string(a.status) +
-                                  " X\r\nContent-Length: " + std::to_string(a.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + a.body;
+        for (int waited = 0; waited < a.delayMs && !stop_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string reply = "HTTP/1.0 " + std::to_string(a.status) +
+                            " X\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n";
+        if (!a.location.empty()) reply += "Location: " + a.location + "\r\n";
+        reply += "Connection: close\r\n\r\n" + a.body;
         ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(fd);
     }
