@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kSpacing = 1.0f;  // metres between resampled path points
 constexpr float kStuckSeconds = 4;
+// Low gear comes out this far from where the truck was stuck.
+constexpr float kAssistedDistance = 60;
 constexpr float kReverseSeconds = 3.5f;
 constexpr float kReverseDistance = 7;
 // Past the end of a path that stops there: done when this near its line (m), or this far past.
@@ -259,6 +261,11 @@ Driver::Status Driver::update(float dt) {
         return Status::Arrived;
     }
 
+    if (assisted_ && glm::distance(flat(vc.transform().position()), flat(assistedAt_)) > kAssistedDistance) {
+        probe_.ui().press("LowGearOn");
+        assisted_ = false;
+    }
+
     float target = speedFor(i);
     // Far off the path (after a push or a slide): slowly back onto it.
     if (offPath_ > 6) target = std::min(target, limits.minSpeed);
@@ -281,6 +288,12 @@ Driver::Status Driver::update(float dt) {
         stuckTime_ = 0;
     if (stuckTime_ > kStuckSeconds) {
         stuckTime_ = 0;
+        // As a driver would: low gear, for its torque (the button that shows while it is off; a
+        // press does nothing where it is on already). Not the differential lock: it holds the
+        // gearbox in its gear.
+        probe_.ui().press("LowGearOff");
+        assisted_ = true;
+        assistedAt_ = vc.transform().position();
         ++recoveries_;
         recovery_ = Recovery::Stopping;
         recoveryTime_ = 0;

@@ -89,6 +89,9 @@ class Driver {
     float recoveryTime_ = 0;
     glm::vec3 recoveryStart_{0};
     int recoveries_ = 0;
+    // Low gear, put in once stuck, out again once well clear.
+    bool assisted_ = false;
+    glm::vec3 assistedAt_{0};
 };
 
 }  // namespace loghaul::content
