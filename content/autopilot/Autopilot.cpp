@@ -13,6 +13,7 @@
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace loghaul::content {
@@ -21,6 +22,9 @@ namespace {
 
 constexpr double kMenuSeconds = 120;  // frame time allowed to get into the level
 constexpr float kReplanOffPath = 14;  // metres off the path before a new one is planned
+// Stuck this many times within this many metres: RESET.
+constexpr int kStuckTries = 4;
+constexpr float kStuckPlace = 15;
 
 std::string fixed(double v, int decimals) {
     char buf[32];
@@ -148,7 +152,21 @@ void Autopilot::drive(float dt) {
     }
     const int before = driver_.recoveries();
     driver_.update(dt);
-    if (driver_.recoveries() != before) out_ << "autopilot: stuck; backing up to try again\n";
+    if (driver_.recoveries() == before) return;
+    out_ << "autopilot: stuck; backing up to try again\n";
+    // Stuck again and again in one place: RESET, as a player would, unless a load on the bed
+    // would stay behind (freeride's rescue costs gold and moves it to a station: not there).
+    const glm::vec3 at = probe_.car().transform().position();
+    if (stuckRun_ == 0 || glm::distance(at, stuckAt_) > kStuckPlace) {
+        stuckAt_ = at;
+        stuckRun_ = 0;
+    }
+    if (++stuckRun_ >= kStuckTries && !load && !options_.freeride) {
+        out_ << "autopilot: stuck there for good; pressing RESET\n";
+        probe_.ui().press("RescueButton");
+        stuckRun_ = 0;
+        plannedFor_ = nullptr;
+    }
 }
 
 void Autopilot::load(float dt) {

@@ -84,6 +84,8 @@ class Autopilot {
     double nextProgress_ = 0;
     platform::GameObject* plannedFor_ = nullptr;
     int replans_ = 0;
+    int stuckRun_ = 0;  // times stuck in a row near stuckAt_
+    glm::vec3 stuckAt_{0};
     int deliveredLogs_ = 0;
     bool carrying_ = false;
 };
