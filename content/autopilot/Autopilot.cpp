@@ -154,8 +154,8 @@ void Autopilot::drive(float dt) {
     driver_.update(dt);
     if (driver_.recoveries() == before) return;
     out_ << "autopilot: stuck; backing up to try again\n";
-    // Stuck again and again in one place: RESET, as a player would, unless a load on the bed
-    // would stay behind (freeride's rescue costs gold and moves it to a station: not there).
+    // Stuck again and again in one place: RESET, as a player would; not with a load on the bed,
+    // which would stay behind, nor in freeride, where the button is the paid rescue.
     const glm::vec3 at = probe_.car().transform().position();
     if (stuckRun_ == 0 || glm::distance(at, stuckAt_) > kStuckPlace) {
         stuckAt_ = at;
