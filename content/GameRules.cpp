@@ -200,7 +200,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
 
     // Start-up order: the level data, the profile, the ads; then the game controller.
     GameObject& masters = scene.create("Masters");
-    auto container = loadCatalogue();
+    const auto& makeCatalogue = GameScene::options(engine).catalogue;
+    auto container = makeCatalogue ? makeCatalogue() : loadCatalogue();
     const int levelCount = static_cast<int>(container->levelSettings.size());
     scene.create("DataMaster", &masters.transform())
         .addComponent<DataMaster>(std::vector<std::shared_ptr<BaseDataContainer>>{container});

@@ -30,9 +30,9 @@ using namespace platform;
 
 namespace {
 
-// The engine keeps the seed asked for at registration until the content is made.
-struct SceneSeed {
-    std::uint64_t seed = MapLayout::kDefaultSeed;
+// The engine keeps the options asked for at registration for every load of the scene.
+struct SceneOptions {
+    GameSceneOptions options;
 };
 
 std::shared_ptr<Mesh> finishArrowMesh() {
@@ -142,11 +142,23 @@ GameObject& buildExplosion(Scene& scene, Transform& car) {
 }  // namespace
 
 void GameScene::registerScenes(Engine& engine, std::uint64_t seed) {
-    if (SceneSeed* s = engine.find<SceneSeed>())
-        s->seed = seed;
+    GameSceneOptions o;
+    o.seed = seed;
+    registerScenes(engine, std::move(o));
+}
+
+void GameScene::registerScenes(Engine& engine, GameSceneOptions options) {
+    if (SceneOptions* s = engine.find<SceneOptions>())
+        s->options = std::move(options);
     else
-        engine.emplace<SceneSeed>().seed = seed;
+        engine.emplace<SceneOptions>().options = std::move(options);
     engine.registerScene(kName, [](Engine& e) { build(e); });
+}
+
+const GameSceneOptions& GameScene::options(Engine& engine) {
+    static const GameSceneOptions defaults;
+    const SceneOptions* s = engine.find<SceneOptions>();
+    return s ? s->options : defaults;
 }
 
 GameSceneParts* GameScene::parts(Engine& engine) {
@@ -156,8 +168,7 @@ GameSceneParts* GameScene::parts(Engine& engine) {
 GameSceneParts& GameScene::build(Engine& engine) {
     // Starts the sounds' background synthesis now, so it runs while the scene is made.
     Sounds::shared();
-    const SceneSeed* seed = engine.find<SceneSeed>();
-    GameContent& content = GameContent::of(engine, seed ? seed->seed : MapLayout::kDefaultSeed);
+    GameContent& content = GameContent::of(engine, options(engine).seed);
     GameSceneParts* kept = engine.find<GameSceneParts>();
     if (!kept) kept = &engine.emplace<GameSceneParts>();
     GameSceneParts& parts = *kept;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "content/RoadsAndProps.h"
@@ -15,8 +17,9 @@ class GameObject;
 }  // namespace platform
 
 namespace loghaul {
+class DataContainer;
 class GameMaster;
-}
+}  // namespace loghaul
 
 namespace loghaul::content {
 
@@ -39,6 +42,14 @@ struct GameSceneParts {
     platform::Ref<GameMaster> gameMaster;
 };
 
+// What a build of the game scene may be given in place of the shipped defaults.
+struct GameSceneOptions {
+    std::uint64_t seed = MapLayout::kDefaultSeed;
+    // Makes the career's levels in place of the designer's catalogue (tests play their own levels
+    // on the shipped scene); null: the designer's.
+    std::function<std::shared_ptr<DataContainer>()> catalogue;
+};
+
 // The game scene, wired in code the way a level designer would in an editor.
 class GameScene {
   public:
@@ -46,6 +57,9 @@ class GameScene {
 
     // Registers "game" on the engine; the map is made from `seed` on the first load and kept.
     static void registerScenes(platform::Engine& engine, std::uint64_t seed = MapLayout::kDefaultSeed);
+    static void registerScenes(platform::Engine& engine, GameSceneOptions options);
+    // The options of the registration (defaults before one).
+    static const GameSceneOptions& options(platform::Engine& engine);
     // Builds the scene into the engine's current scene (what loading "game" runs).
     static GameSceneParts& build(platform::Engine& engine);
     // The parts of the last build, or null before the first.
