@@ -150,7 +150,9 @@ class ShippedGame {
     const std::filesystem::path& dataFolder() const { return folder_; }
     const content::MapLayout& map() { return content::GameContent::of(engine).map(); }
 
-    void run(float seconds) { engine.runFrames(static_cast<int>(std::lround(seconds / kShippedStep)), kShippedStep); }
+    void run(float seconds) {
+        engine.runFrames(static_cast<int>(std::lround(seconds / kShippedStep)), kShippedStep);
+    }
     void frames(int n) { engine.runFrames(n, kShippedStep); }
 
     // Chooses the level (its index in the catalogue, as DataContainer.currentLevel holds it) and
@@ -211,9 +213,9 @@ class ShippedGame {
     }
     // Which of the switched screens are shown.
     std::vector<std::string> shownScreens() {
-        static const char* const kSwitched[] = {"UIGame",       "UIGameCrane", "UIStartMenu", "UILevelsMenu",
-                                                "TutorialPanel", "PauseScreen", "WinScreen",   "LoseScreen",
-                                                "LoadingScreen", "ChangeModeMenu"};
+        static const char* const kSwitched[] = {
+            "UIGame",      "UIGameCrane", "UIStartMenu", "UILevelsMenu",  "TutorialPanel",
+            "PauseScreen", "WinScreen",   "LoseScreen",  "LoadingScreen", "ChangeModeMenu"};
         std::vector<std::string> out;
         for (const char* name : kSwitched)
             if (active(name)) out.emplace_back(name);
