@@ -94,7 +94,10 @@ platform::Routine CrossPromoBanner::ShowBanner() {
             co_return;
         }
         auto list = platform::Http::shared().getText(listAddress(company, platformName));
-        co_await platform::wait::until([list] { return list->done(); });
+        // Named, not temporaries: GCC 12 loses a temporary lambda inside co_await.
+        const auto listDone = [list] { return list->done(); };
+        auto listArrived = platform::wait::until(listDone);
+        co_await listArrived;
         const std::string text = list->result().ok ? list->result().text : "";
         if (text.empty()) co_return;
 
@@ -102,7 +105,9 @@ platform::Routine CrossPromoBanner::ShowBanner() {
         const CrossGame game =
             tempBase[platform::Random::shared().range(0, static_cast<int>(tempBase.size()))];
         auto picture = platform::Http::shared().getPicture(game.img);
-        co_await platform::wait::until([picture] { return picture->done(); });
+        const auto pictureDone = [picture] { return picture->done(); };
+        auto pictureArrived = platform::wait::until(pictureDone);
+        co_await pictureArrived;
         if (!picture->result().ok) {
             Log::warning("CrossPromoBanner: the picture of " + game.bundle + " could not be used; no banner");
             co_return;

@@ -219,7 +219,9 @@ void Deformable::Init() {
         Log::error("Deformable on '" + gameObject().name + "': no mesh to deform");
         return;
     }
-    const platform::Mesh& source = *_meshFilter->mesh;
+    // Held here: the filter's mesh is replaced below, and it may have been the only owner.
+    const std::shared_ptr<platform::Mesh> sourceMesh = _meshFilter->mesh;
+    const platform::Mesh& source = *sourceMesh;
     // A source that already has colours gets the same working copy: its colours are reset to
     // black with alpha 1, the untouched state.
     _bVertices = source.vertices();
