@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,12 +27,37 @@ bool writeAll(int fd, const std::uint8_t* data, size_t size) {
     return true;
 }
 
-// Unique within the process and across processes, so two writers never share a temporary file.
+constexpr const char* kTempMarker = ".tmp-";
+// Names taken by files of earlier processes are skipped; past this many the folder is unusable.
+constexpr int kTempNameAttempts = 64;
+
+// Unique within the process and, with the process id, across processes running at once.
 std::filesystem::path tempPathFor(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
-    auto name = path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    auto name = path.filename().string() + kTempMarker + std::to_string(::getpid()) + "-" +
                 std::to_string(counter.fetch_add(1));
     return path.parent_path() / name;
+}
+
+// The writer's process id in a temporary file's name ("NAME.tmp-PID-N"), or 0 when it is not one.
+pid_t writerOf(const std::string& name) {
+    const auto at = name.rfind(kTempMarker);
+    if (at == std::string::npos || at == 0) return 0;
+    const std::string rest = name.substr(at + std::strlen(kTempMarker));
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    for (size_t k = 0; k < rest.size(); ++k)
+        if (k != dash && (rest[k] < '0' || rest[k] > '9')) return 0;
+    try {
+        const long pid = std::stol(rest.substr(0, dash));
+        return pid > 0 && pid <= 0x7fffffffL ? static_cast<pid_t>(pid) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool running(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 // Makes the rename itself durable; failure here is not fatal (the data is already on disk).
@@ -50,8 +76,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
         if (error) *error = "cannot write to an empty file name";
         return false;
     }
-    const auto temp = tempPathFor(path);
+    auto temp = tempPathFor(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (int attempt = 1; fd < 0 && errno == EEXIST && attempt < kTempNameAttempts; ++attempt) {
+        temp = tempPathFor(path);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
     if (fd < 0) {
         setError(error, "cannot create", temp, errno);
         return false;
@@ -85,6 +115,20 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     return writeFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+}
+
+int removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError)) continue;
+        const pid_t pid = writerOf(entry.path().filename().string());
+        if (pid == 0 || (pid != ::getpid() && running(pid))) continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(entry.path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::string* error) {

@@ -22,6 +22,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// Removes the temporary files in `folder` that writes killed before their rename left behind:
+// those of processes no longer running, and those of this process's id (a restarted game can get
+// the id of the one that left them; its own writes never leave one). Returns how many it removed.
+int removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
 // The whole file, or nullopt when it is missing or unreadable (`error` says which).
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path,
                                                   std::string* error = nullptr);

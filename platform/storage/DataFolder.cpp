@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace platform {
 namespace {
@@ -55,6 +56,10 @@ std::string DataFolder::path() {
                        (ec ? ec.message() : std::string("a file of that name is in the way")));
         } else {
             s.created = folder;
+            // Before this process writes anything there: what killed writes left is swept away.
+            if (const int n = removeStaleTemporaryFiles(folder); n > 0)
+                Log::info("Removed " + std::to_string(n) + " unfinished save file(s) from " +
+                          folder.string());
         }
     }
     return folder.string();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <string>
 
 #include "TempFolder.h"
@@ -89,4 +90,33 @@ TEST(AtomicFileTest, ReadsAnEmptyFileAsNoBytes) {
     auto bytes = readFile(dir / "empty");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_TRUE(bytes->empty());
+}
+
+// A write killed before its rename leaves "NAME.tmp-PID-N"; only files of writers that are gone
+// (or of this process's id, which a restart can inherit) are swept, and nothing else in the folder.
+TEST(AtomicFileTest, SweepsTemporaryFilesOfWritersThatAreGoneOnly) {
+    TempFolder dir;
+    const std::string own = std::to_string(::getpid());
+    // pid 1 always runs; a pid above the kernel's maximum never does.
+    const std::pair<std::string, bool> files[] = {{"GameData.dat.tmp-" + own + "-0", true},
+                                                  {"settings.json.tmp-4194305-3", true},
+                                                  {"GameData.dat.tmp-1-0", false},
+                                                  {"GameData.dat", false},
+                                                  {"notes.tmp-abc-1", false},
+                                                  {"GameData.dat.tmp-", false},
+                                                  {"playerDatav0_2.dat.tmp-99999999999999-1", false}};
+    for (const auto& [name, stale] : files) std::ofstream(dir / name) << "x";
+    EXPECT_EQ(removeStaleTemporaryFiles(dir.path()), 2);
+    for (const auto& [name, stale] : files) EXPECT_EQ(std::filesystem::exists(dir / name), !stale) << name;
+}
+
+// A temporary name already taken (a file left by an earlier process of the same id) does not make
+// the save fail.
+TEST(AtomicFileTest, ATakenTemporaryNameIsSkipped) {
+    TempFolder dir;
+    const std::string own = std::to_string(::getpid());
+    for (int n = 0; n < 40; ++n) std::ofstream(dir / ("f.bin.tmp-" + own + "-" + std::to_string(n))) << "old";
+    std::string error;
+    EXPECT_TRUE(writeFileAtomically(dir / "f.bin", std::string("new"), &error)) << error;
+    EXPECT_EQ(readAsString(dir / "f.bin"), "new");
 }
