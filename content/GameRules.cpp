@@ -124,6 +124,8 @@ void wireMap(GameSceneParts& parts, GameContent& content) {
     }
     for (auto& s : parts.props.refuelStations) s->addComponent<RefillStat>().carStat = CarStats::Fuel;
     for (auto& s : parts.props.repairStations) s->addComponent<RefillStat>().carStat = CarStats::Breaking;
+    RefillStat::refuelSound = parts.truck.refuelSound;
+    RefillStat::repairSound = parts.truck.repairSound;
     for (auto& r : parts.props.rescuePointList) r->addComponent<RescueCheckPoint>();
     // Mud: each patch presses under the wheels, and its zone tells the rules the truck is in it.
     for (Transform* patch : parts.mud->transform().children()) {
@@ -145,7 +147,7 @@ void wireTruck(TruckParts& truck, Screens& screens) {
     for (size_t k = 0; k < truck.wheelModels.size(); ++k) {
         auto& d = truck.wheelModels[k]->addComponent<Deformer>();
         d.setSpacing(vc.wheels[k].radius * 0.6f);
-        if (k < truck.dirtEmitters.size()) d.dirt = truck.dirtEmitters[k];
+        if (k < truck.wheelSprays.size()) d.dirt = truck.wheelSprays[k];
     }
     // The bed: counts logs put in, carries what lies on it.
     GameObject& bed = *truck.cargoSpawnPoint;
@@ -220,6 +222,12 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     audio.levelFailedClip = sounds.levelFailed;
     audio.buttonClickClip = sounds.buttonClick;
     audio.gearShiftClip = sounds.gearShift;
+    // The forest around the level, heard everywhere on the map; the screens start and stop it.
+    GameObject& scenery = scene.create("SceneryAudio", &masters.transform());
+    audio.basesAudios = {&soundOn(scenery, sounds.forestWind, true),
+                         &soundOn(scenery, sounds.forestBirds, true)};
+    audio.basesAudios[0]->volume = 0.45f;
+    audio.basesAudios[1]->volume = 0.35f;
 
     auto& day = scene.create("DayTimeMaster", &masters.transform()).addComponent<DayTimeMaster>();
     day.directLight = parts.sun->getComponent<Light>();
@@ -279,6 +287,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     winch._playerWinchPoint = truck.winchPoint;
     winch.inputMask = layers::WinchTargets;
     winch.groundMask = layers::WinchGround;
+    winch.winchSound = truck.winchSound;
     connectWinch(screens, winch);
 
     wireMap(parts, content);

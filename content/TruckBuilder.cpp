@@ -16,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/VehicleController.h"
+#include "world/EngineSound.h"
 #include "world/Sounds.h"
 
 namespace loghaul::content {
@@ -101,7 +102,7 @@ TruckParts TruckBuilder::build(Scene& scene, const glm::vec3& position, float ya
     parts.controller = &vc;
 
     buildBody(scene, parts);
-    buildEffects(scene, parts);
+    buildEffects(scene, parts, tuning);
     parts.crane = CraneBuilder::build(scene, car.transform(), {0, kBedFloor, 1.1f});
     // The crane's logic on the car; its sticks and sliders are the crane screen's to connect.
     auto& crane = car.addComponent<Manipulator>();
@@ -223,7 +224,7 @@ void TruckBuilder::buildBody(Scene& scene, TruckParts& parts) {
     parts.directionArrow = &arrow;
 }
 
-void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts) {
+void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts, const TruckTuning& tuning) {
     Transform& ct = parts.car->transform();
     VehicleController& vc = *parts.controller;
     const Sounds& sounds = Sounds::shared();
@@ -282,6 +283,27 @@ void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts) {
     parts.dirtEmitters.emplace_back(splash);
     for (size_t k = 0; k + 1 < static_cast<size_t>(dirt.transform().childCount()); ++k)
         dirt.transform().child(static_cast<int>(k)).gameObject().setActive(false);
+    // Each wheel's own spray, which the wheel's rain rule restarts every second frame: dense, so
+    // each restart throws a few clods. Apart from the mud sprays above, so the rain rule holding
+    // it off in dry weather leaves them alone.
+    for (const Wheel& w : vc.wheels) {
+        GameObject& o = scene.create("WheelSpray" + w.name, &ct);
+        o.transform().setLocalPosition({w.connectionPoint.x, 0.3f, w.connectionPoint.z - w.radius - 0.1f});
+        o.transform().setLocalEulerAngles({-35, 180, 0});
+        auto& p = o.addComponent<ParticleEmitter>();
+        p.emissionRate = 150;
+        p.lifetime = 0.8f;
+        p.startSpeed = 3;
+        p.startSize = 0.3f;
+        p.endSizeFactor = 1.2f;
+        p.startColour = {0.27f, 0.19f, 0.11f, 0.9f};
+        p.endColour = {0.30f, 0.22f, 0.13f, 0};
+        p.coneAngle = 30;
+        p.gravity = 1;
+        p.maxParticles = 100;
+        p.playOnAwake = false;
+        parts.wheelSprays.emplace_back(p);
+    }
 
     auto source = [&](const std::string& name, const AudioClipPtr& clip, bool loop) -> AudioSource& {
         GameObject& o = scene.create(name, &ct);
@@ -297,6 +319,23 @@ void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts) {
     parts.horn = &source("Horn", sounds.horn, false);
     parts.hydraulics = &source("Hydraulics", sounds.hydraulicsHum, true);
     parts.mud = &source("MudSound", sounds.mudSquelch, true);
+    parts.refuelSound = &source("RefuelSound", sounds.refuel, false);
+    parts.repairSound = &source("RepairSound", sounds.repair, false);
+    AudioSource& winch = source("WinchSound", sounds.winch, true);
+    if (parts.winchPoint) winch.transform().setLocalPosition(parts.winchPoint->transform().localPosition());
+    parts.winchSound = &winch;
+
+    AudioSource& engine = source("EngineSound", sounds.engine, true);
+    engine.transform().setLocalPosition({0, 1.5f, 2.8f});
+    parts.engineSound = &engine;
+    auto& note = parts.car->addComponent<EngineSound>();
+    note.controller = &vc;
+    note.source = &engine;
+    note.maxPitch = tuning.engineMaxPitch;
+    note.throttlePitch = tuning.engineThrottlePitch;
+    note.idleVolume = tuning.engineIdleVolume;
+    note.fullVolume = tuning.engineFullVolume;
+    note.response = tuning.engineSoundResponse;
 }
 
 void TruckBuilder::buildTrailer(Scene& scene, TruckParts& parts, const TruckTuning& tuning) {

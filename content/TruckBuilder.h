@@ -38,7 +38,7 @@ class TruckBuilder {
 
   private:
     static void buildBody(platform::Scene& scene, TruckParts& parts);
-    static void buildEffects(platform::Scene& scene, TruckParts& parts);
+    static void buildEffects(platform::Scene& scene, TruckParts& parts, const TruckTuning& tuning);
     static void buildTrailer(platform::Scene& scene, TruckParts& parts, const TruckTuning& tuning);
 };
 

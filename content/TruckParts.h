@@ -44,12 +44,18 @@ struct TruckParts {
     // Mud sprays at the wheels; all but the last start with each spawn.
     platform::Ref<platform::GameObject> dirtParticles;
     std::vector<platform::Ref<platform::ParticleEmitter>> dirtEmitters;
+    // Each wheel's own spray (its Deformer's), by wheel.
+    std::vector<platform::Ref<platform::ParticleEmitter>> wheelSprays;
     platform::Ref<platform::ParticleEmitter> exhaust;
     std::vector<platform::Ref<platform::Light>> headlights;
     std::vector<platform::Ref<platform::GameObject>> wheelModels;
     platform::Ref<platform::AudioSource> horn;
     platform::Ref<platform::AudioSource> hydraulics;
     platform::Ref<platform::AudioSource> mud;
+    platform::Ref<platform::AudioSource> engineSound;  // the engine note (its EngineSound is on the car)
+    platform::Ref<platform::AudioSource> refuelSound;
+    platform::Ref<platform::AudioSource> repairSound;
+    platform::Ref<platform::AudioSource> winchSound;
     platform::Ref<platform::GameObject> winchPoint;
     // A trigger volume ahead of the bumper that meets trees before the cab does.
     platform::Ref<platform::GameObject> breaker;

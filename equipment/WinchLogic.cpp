@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "gameplay/GameMaster.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -95,6 +96,20 @@ void WinchLogic::DragButtonLogic() {
 void WinchLogic::onFrame() {
     if (_canAttach) aim();
     DrawWinch();
+    updateSound();
+}
+
+void WinchLogic::updateSound() {
+    platform::AudioSource* s = winchSound.get();
+    if (!s) return;
+    // A paused game pulls nothing, so the motor rests too.
+    const bool pulling = _attached && _updateDrag && engine().time().timeScale > 0;
+    if (pulling && !s->isPlaying()) {
+        s->loop = true;
+        s->play();
+    } else if (!pulling && s->isPlaying()) {
+        s->stop();
+    }
 }
 
 void WinchLogic::aim() {

@@ -10,6 +10,7 @@
 #include "platform/physics/RaycastHit.h"
 
 namespace platform {
+class AudioSource;
 class Button;
 class EventTrigger;
 class LineRenderer;
@@ -49,6 +50,8 @@ class WinchLogic : public platform::Component {
     platform::Ref<platform::Text> debugText;
     // Lift of the anchor above a "RopeTree" object's origin.
     glm::vec3 deltaY{0, 1, 0};
+    // The winch motor, looping while it pulls; may be left unset.
+    platform::Ref<platform::AudioSource> winchSound;
 
     // The winch of the scene (searched for in `scene` on first use).
     static WinchLogic* instance(const platform::Scene& scene);
@@ -73,6 +76,7 @@ class WinchLogic : public platform::Component {
     void AttachWinch();
     void DragButtonLogic();
     void aim();
+    void updateSound();
     glm::vec3 winchPoint() const;
 
     static platform::Ref<WinchLogic> _instance;

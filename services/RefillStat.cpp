@@ -3,6 +3,7 @@
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 
@@ -19,16 +20,24 @@ void pay(int price) {
         Log::error("RefillStat: no DataContainer to take the price from");
 }
 
+void play(const platform::Ref<platform::AudioSource>& sound) {
+    if (platform::AudioSource* s = sound.get()) s->play();
+}
+
 bool canPay(int price) {
     return DataContainer::instance && DataContainer::instance->userCash >= price;
 }
 
 }  // namespace
 
+platform::Ref<platform::AudioSource> RefillStat::refuelSound;
+platform::Ref<platform::AudioSource> RefillStat::repairSound;
+
 const std::function<void()>& RefillStat::refuelAction() {
     static const std::function<void()> action = [] {
         PlayerData::setFuel(PlayerData::MaxFuel);
         pay(refillValue);
+        play(refuelSound);
     };
     return action;
 }
@@ -37,6 +46,7 @@ const std::function<void()>& RefillStat::repairAction() {
     static const std::function<void()> action = [] {
         PlayerData::setDurability(PlayerData::MaxDurability);
         pay(repairValue);
+        play(repairSound);
     };
     return action;
 }

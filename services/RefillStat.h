@@ -4,6 +4,11 @@
 
 #include "data/CarStats.h"
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+class AudioSource;
+}
 
 namespace loghaul {
 
@@ -19,9 +24,13 @@ class RefillStat : public platform::Component {
 
     CarStats carStat = CarStats::Fuel;
 
-    // The button actions, shared by every station: fill up, then take the price (no balance test).
+    // The button actions, shared by every station: fill up, take the price (no balance test) and
+    // play the service's sound.
     static const std::function<void()>& refuelAction();
     static const std::function<void()>& repairAction();
+    // The sounds the shared actions play, configured once for all stations; unset is silent.
+    static platform::Ref<platform::AudioSource> refuelSound;
+    static platform::Ref<platform::AudioSource> repairSound;
 
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;

@@ -386,6 +386,58 @@ AudioClipPtr Sounds::makeWinch() {
     return finish(b, "winch", 0.7f, 0);
 }
 
+// ---- Scenery ----
+
+AudioClipPtr Sounds::makeForestWind() {
+    // Wind through the crowns: filtered noise that swells in gusts. The gusts run a whole number
+    // of cycles in the loop, so the swell itself does not jump at the seam.
+    const double loop = 12.0, xfade = 1.0;
+    SynthBuffer b(kRate, loop + xfade);
+    Noise air(151), leaves(152);
+    Biquad body = Biquad::bandPass(420, 0.6, kRate);
+    Biquad rustle = Biquad::bandPass(2600, 0.9, kRate);
+    b.add(0, loop + xfade, [&](double t) {
+        const double gust = 0.55 + 0.3 * std::sin(kTwoPi * t / 6.0 + 0.4) + 0.15 * std::sin(kTwoPi * t / 4.0);
+        const float g = static_cast<float>(std::max(0.1, gust));
+        return g * (0.8f * body.process(air.brown()) + 0.12f * g * rustle.process(leaves.white()));
+    });
+    b.lowPass(3500);
+    b.makeSeamlessLoop(xfade);
+    return finish(b, "forest wind", 0.6f, 0);
+}
+
+AudioClipPtr Sounds::makeForestBirds() {
+    const double loop = 14.0, xfade = 0.5;
+    SynthBuffer b(kRate, loop + xfade);
+    // A faint bed of leaves, so the loop never drops to a dead silence between calls.
+    Noise bed(161);
+    Biquad bedFilter = Biquad::bandPass(3000, 0.7, kRate);
+    b.add(0, loop + xfade, [&](double) { return 0.04f * bedFilter.process(bed.white()); });
+    // Calls of a few birds: each a run of quick falling or rising whistles with a warble.
+    Scatter at(162);
+    for (int call = 0; call < 11; ++call) {
+        const double start = 0.3 + at.next() * (loop - 1.8);
+        const int notes = 2 + static_cast<int>(at.next() * 4);
+        const double high = 2600 + at.next() * 2200;
+        const double fall = 0.55 + at.next() * 0.35;  // below 1: the whistle falls
+        const double len = 0.06 + at.next() * 0.08;
+        const double gap = len + 0.03 + at.next() * 0.06;
+        const float amp = 0.25f + 0.35f * static_cast<float>(at.next());
+        for (int n = 0; n < notes; ++n) {
+            const double from = high * (1 + 0.04 * n);
+            b.add(start + n * gap, len, [=](double t) {
+                const double env = std::sin(std::numbers::pi * t / len);
+                // A glide from `from` to from x fall, with a 4 % warble at 38 Hz.
+                const double phase = from * t + (from * fall - from) * t * t / (2 * len) +
+                                     0.04 * from / 38 * std::sin(kTwoPi * 38 * t);
+                return amp * static_cast<float>(env * env * std::sin(kTwoPi * phase));
+            });
+        }
+    }
+    b.makeSeamlessLoop(xfade);
+    return finish(b, "forest birds", 0.7f, 0);
+}
+
 // ---- All of them ----
 
 Sounds Sounds::build() {
@@ -404,12 +456,14 @@ Sounds Sounds::build() {
     s.refuel = makeRefuel();
     s.repair = makeRepair();
     s.winch = makeWinch();
+    s.forestWind = makeForestWind();
+    s.forestBirds = makeForestBirds();
     return s;
 }
 
 std::vector<AudioClipPtr> Sounds::all() const {
-    return {buttonClick, menuMusic, engine,    levelMusic,    gearShift,   horn,   hydraulicsHum,
-            mudSquelch,  winch,     treeCrack, levelComplete, levelFailed, refuel, repair};
+    return {buttonClick,   menuMusic,  engine, levelMusic, forestWind,    forestBirds, gearShift, horn,
+            hydraulicsHum, mudSquelch, winch,  treeCrack,  levelComplete, levelFailed, refuel,    repair};
 }
 
 namespace {
@@ -467,23 +521,12 @@ const Sounds& Sounds::shared() {
         s.refuel = later("refuel", makeRefuel);
         s.repair = later("repair", makeRepair);
         s.winch = later("winch", makeWinch);
+        s.forestWind = later("forest wind", makeForestWind);
+        s.forestBirds = later("forest birds", makeForestBirds);
         return s;
     }();
     static BackgroundMaker maker(sounds.all());
     return sounds;
-}
-
-float Sounds::enginePitch(float speedKmh, float throttle) {
-    if (!std::isfinite(speedKmh)) speedKmh = 0;
-    if (!std::isfinite(throttle)) throttle = 0;
-    const float speed = std::clamp(std::abs(speedKmh) / 60.0f, 0.0f, 1.0f);
-    const float th = std::clamp(throttle, 0.0f, 1.0f);
-    return 1 + (kMaxEnginePitch - 1) * (0.7f * speed + 0.3f * th);
-}
-
-float Sounds::engineVolume(float throttle) {
-    if (!std::isfinite(throttle)) throttle = 0;
-    return 0.5f + 0.5f * std::clamp(throttle, 0.0f, 1.0f);
 }
 
 }  // namespace loghaul

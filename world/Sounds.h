@@ -7,8 +7,8 @@
 namespace loghaul {
 
 // The game's sounds, all synthesised (no sound files ship with the game). Loops
-// (the two music tracks, hydraulics, mud, engine, winch) join end to start without a seam; the
-// others are one-shots that start and end in silence.
+// (the two music tracks, hydraulics, mud, engine, winch, the forest) join end to start without a
+// seam; the others are one-shots that start and end in silence.
 struct Sounds {
     static constexpr int kSampleRate = 22050;
 
@@ -22,10 +22,12 @@ struct Sounds {
     platform::AudioClipPtr hydraulicsHum;  // crane, loops
     platform::AudioClipPtr mudSquelch;     // loops
     platform::AudioClipPtr treeCrack;
-    platform::AudioClipPtr engine;  // diesel idle, loops; speed and throttle raise its pitch
+    platform::AudioClipPtr engine;  // diesel idle, loops; played faster as the engine speeds up
     platform::AudioClipPtr refuel;
     platform::AudioClipPtr repair;
-    platform::AudioClipPtr winch;  // motor and ratchet, loops
+    platform::AudioClipPtr winch;        // motor and ratchet, loops
+    platform::AudioClipPtr forestWind;   // the scenery: wind in the trees, loops
+    platform::AudioClipPtr forestBirds;  // the scenery: birdsong over rustling leaves, loops
 
     // Builds every clip now; the same every time.
     static Sounds build();
@@ -52,12 +54,8 @@ struct Sounds {
     static platform::AudioClipPtr makeRefuel();
     static platform::AudioClipPtr makeRepair();
     static platform::AudioClipPtr makeWinch();
-
-    // Engine loop playback for the vehicle's state: speed in km/h, throttle 0 to 1. Idle is pitch
-    // 1; full throttle at 60 km/h or more reaches kMaxEnginePitch.
-    static constexpr float kMaxEnginePitch = 2.25f;
-    static float enginePitch(float speedKmh, float throttle);
-    static float engineVolume(float throttle);
+    static platform::AudioClipPtr makeForestWind();
+    static platform::AudioClipPtr makeForestBirds();
 };
 
 }  // namespace loghaul

@@ -43,7 +43,8 @@ TruckTuning TruckTuning::parse(std::string_view text, std::string_view source) {
     }
     if (!root.is_object()) fail(source, "must be an object");
     for (const auto& [key, value] : root.items())
-        if (key != "truck" && key != "trailer" && key != "crane") fail(source, key + ": unknown key");
+        if (key != "truck" && key != "trailer" && key != "crane" && key != "engineSound")
+            fail(source, key + ": unknown key");
     TruckTuning t;
     readGroup(root, "truck",
               {{"mass", &t.mass},
@@ -57,6 +58,13 @@ TruckTuning TruckTuning::parse(std::string_view text, std::string_view source) {
               source);
     readGroup(root, "trailer", {{"mass", &t.trailerMass}}, source);
     readGroup(root, "crane", {{"sensitivity", &t.craneSensitivity}}, source);
+    readGroup(root, "engineSound",
+              {{"maxPitch", &t.engineMaxPitch},
+               {"throttlePitch", &t.engineThrottlePitch},
+               {"idleVolume", &t.engineIdleVolume},
+               {"fullVolume", &t.engineFullVolume},
+               {"response", &t.engineSoundResponse}},
+              source);
     return t;
 }
 

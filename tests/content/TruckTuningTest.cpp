@@ -19,6 +19,10 @@ TEST(TruckTuning, KeysLeftOutKeepTheirDefaults) {
     EXPECT_EQ(t.mass, TruckTuning{}.mass);
     EXPECT_EQ(t.trailerMass, TruckTuning{}.trailerMass);
     EXPECT_EQ(TruckTuning::parse("{}").engineTorque, TruckTuning{}.engineTorque);
+    const TruckTuning e = TruckTuning::parse(R"({"engineSound": {"maxPitch": 2, "idleVolume": 0.3}})");
+    EXPECT_EQ(e.engineMaxPitch, 2);
+    EXPECT_FLOAT_EQ(e.engineIdleVolume, 0.3f);
+    EXPECT_EQ(e.engineFullVolume, TruckTuning{}.engineFullVolume);
 }
 
 TEST(TruckTuning, MistakesAreErrorsThatNameTheKey) {
@@ -31,6 +35,7 @@ TEST(TruckTuning, MistakesAreErrorsThatNameTheKey) {
         {R"({"truck": {"mass": -1}})", "truck.mass"},
         {R"({"truck": {"maxSpeed": 0}})", "truck.maxSpeed"},
         {R"({"trailer": {"mass": true}})", "trailer.mass"},
+        {R"({"engineSound": {"maxPich": 2}})", "engineSound.maxPich"},
         {R"({"trucks": {}})", "trucks"},
         {R"({"truck": 5})", "truck"},
         {R"([1, 2])", "object"},

@@ -33,6 +33,8 @@ const Expect kClips[] = {
     {"refuel", &Sounds::refuel, false, 1.0, 3.0},
     {"repair", &Sounds::repair, false, 0.8, 3.0},
     {"winch", &Sounds::winch, true, 1.0, 3.0},
+    {"forest wind", &Sounds::forestWind, true, 10.0, 14.0},
+    {"forest birds", &Sounds::forestBirds, true, 10.0, 16.0},
 };
 
 // The 99th percentile of the sample-to-sample step: how far one sample normally moves.
@@ -102,24 +104,4 @@ TEST(SoundsTest, TheBackgroundListHasEveryClipOnce) {
     // Waiting for each (or making it here) leaves every one ready.
     for (const AudioClipPtr& clip : all) clip->prepare();
     for (const AudioClipPtr& clip : all) EXPECT_TRUE(clip->ready()) << clip->name();
-}
-
-TEST(SoundsTest, EnginePitchAndVolumeFollowSpeedAndThrottle) {
-    struct Case {
-        float speed, throttle, pitch, volume;
-    };
-    const float top = Sounds::kMaxEnginePitch;
-    for (Case c : {Case{0, 0, 1, 0.5f}, Case{60, 1, top, 1}, Case{120, 2, top, 1}, Case{-60, 1, top, 1},
-                   Case{30, 0, 1 + (top - 1) * 0.35f, 0.5f}, Case{0, 1, 1 + (top - 1) * 0.3f, 1},
-                   Case{0, -1, 1, 0.5f}, Case{NAN, NAN, 1, 0.5f}}) {
-        EXPECT_NEAR(Sounds::enginePitch(c.speed, c.throttle), c.pitch, 1e-5)
-            << c.speed << " km/h " << c.throttle;
-        EXPECT_NEAR(Sounds::engineVolume(c.throttle), c.volume, 1e-5) << c.throttle;
-    }
-    float last = 0;
-    for (float v = 0; v <= 80; v += 5) {
-        const float p = Sounds::enginePitch(v, 0.5f);
-        EXPECT_GE(p, last);
-        last = p;
-    }
 }
