@@ -170,8 +170,9 @@ class ShippedGame {
         run(settleSeconds);
     }
 
-    // The test is the driver.
+    // The test is the driver: the player's pedals and keys no longer reach the truck.
     void drive(float throttle, float brake = 0, float steer = 0) {
+        truck->playerDriven = false;
         truck->controls.throttle = throttle;
         truck->controls.brake = brake;
         truck->controls.steer = steer;
