@@ -64,7 +64,7 @@ class MenuFlowTest : public testing::Test {
     ShippedGame game{catalogue()};
 };
 
-TEST_F(MenuFlowTest, StartsOnTheStartMenuWithTheMenuCameraAndSilentScenery) {
+TEST_F(MenuFlowTest, StartsOnTheStartMenuWithTheMenuCameraAndItsMusic) {
     EXPECT_EQ(state(), GameState::StartMenu);
     EXPECT_EQ(game.shownScreens(), Screens{"UIStartMenu"});
     EXPECT_EQ(mainCamera(), "MenuCamera");
