@@ -1,45 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <random>
 #include <set>
 #include <string>
 
 #include "content/ContentNames.h"
-#include "content/GameContent.h"
-#include "tests/content/GameWorld.h"
 #include "content/GameScene.h"
 #include "content/Prefabs.h"
 #include "content/TruckBuilder.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "data/DataContainer.h"
-#include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "gameplay/Log.h"
-#include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/graphics/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/storage/DataFolder.h"
-#include "platform/storage/Settings.h"
 #include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace loghaul::content;
 using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-// The game scene with the map's ground at hand.
-struct GameWorld : loghaul::content::testing::GameWorld {
-    GameWorld() : loghaul::content::testing::GameWorld("loghaul-scene-") {}
-    const MapLayout& map() { return GameContent::of(engine).map(); }
+// The shipped game scene, with the truck's height above the map's ground at hand.
+struct Game : loghaul::test::ShippedGame {
+    VehicleController& car() { return *truck; }
     // Height of the car's origin (the bottom of its wheels) above the ground below it.
     float clearance() {
         const glm::vec3 p = car().transform().position();
@@ -56,7 +45,7 @@ const std::vector<CatalogueLevel>& catalogue() {
 }  // namespace
 
 TEST(GameScene, BuildsEveryPartTheRulesReachFor) {
-    GameWorld w;
+    Game w;
     ASSERT_NE(w.parts, nullptr);
     EXPECT_EQ(w.engine.sceneName(), "game");
     Scene& scene = w.engine.scene();
@@ -114,7 +103,7 @@ TEST(GameScene, BuildsEveryPartTheRulesReachFor) {
 }
 
 TEST(GameScene, HasTheSpawnPointsAndCheckPointsTheLevelsName) {
-    GameWorld w;
+    Game w;
     const auto& spawns = w.parts->spawnPoints;
     const auto& checks = w.parts->checkPoints;
     EXPECT_GE(spawns.size(), 7u);
@@ -155,7 +144,7 @@ TEST(GameScene, HasTheSpawnPointsAndCheckPointsTheLevelsName) {
 }
 
 TEST(GameScene, TruckSettlesOnTheGroundAtSpawnPointOne) {
-    GameWorld w;
+    Game w;
     const SpawnPoint& start = w.map().spawnPoints().front();
     w.run(4.0);
     const glm::vec3 p = w.car().transform().position();
@@ -175,7 +164,7 @@ TEST(GameScene, TruckSettlesOnTheGroundAtSpawnPointOne) {
 
 // Every spawn point and every checkpoint (a reset point too) is somewhere the truck can stand.
 TEST(GameScene, TruckStandsAtEverySpawnAndResetPoint) {
-    GameWorld w;
+    Game w;
     std::vector<std::pair<std::string, glm::vec3>> places;
     for (const SpawnPoint& s : w.map().spawnPoints()) places.emplace_back(s.name, s.position);
     for (const CheckPointSpot& c : w.map().checkPoints()) places.emplace_back(c.name, c.position);
@@ -191,7 +180,7 @@ TEST(GameScene, TruckStandsAtEverySpawnAndResetPoint) {
 }
 
 TEST(GameScene, TruckDrivesOffTheDepotUnderThrottle) {
-    GameWorld w;
+    Game w;
     w.run(2.0);
     w.car().playerDriven = false;
     w.car().engineStartDelay = 0;
@@ -205,7 +194,7 @@ TEST(GameScene, TruckDrivesOffTheDepotUnderThrottle) {
 }
 
 TEST(GameScene, ReloadingBuildsTheSameSceneWithoutLeftoversAndKeepsTheMap) {
-    GameWorld w;
+    Game w;
     const size_t objects = w.engine.scene().objects().size();
     const int colliders = w.engine.get<PhysicsWorld>().colliderCount();
     const MapLayout* map = &w.map();
@@ -219,7 +208,7 @@ TEST(GameScene, ReloadingBuildsTheSameSceneWithoutLeftoversAndKeepsTheMap) {
 }
 
 TEST(GameScene, BreakableTreesAreStaticAndTagged) {
-    GameWorld w;
+    Game w;
     int trees = 0;
     for (GameObject* t : w.engine.scene().findAllWithTag(tags::Tree)) {
         ++trees;
@@ -236,7 +225,7 @@ TEST(GameScene, BreakableTreesAreStaticAndTagged) {
 // The rules run on the scene as it was built: the catalogue the designer wrote, the game controller
 // with its references, and a level start places the car where the level says.
 TEST(GameSceneRules, TheCatalogueIsTheDesignersAndTheStartMenuComesFirst) {
-    GameWorld w;
+    Game w;
     ASSERT_TRUE(w.parts->gameMaster);
     ASSERT_NE(loghaul::DataContainer::instance, nullptr);
     EXPECT_EQ(loghaul::DataContainer::instance->levelSettings.size(), catalogue().size());
@@ -246,7 +235,7 @@ TEST(GameSceneRules, TheCatalogueIsTheDesignersAndTheStartMenuComesFirst) {
 }
 
 TEST(GameSceneRules, ACareerLevelStartsAtItsSpawnPointOnItsRoute) {
-    GameWorld w;
+    Game w;
     w.run(0.2);
     // A level that starts away from the depot, with a route of several checkpoints.
     int index = -1;
@@ -258,11 +247,7 @@ TEST(GameSceneRules, ACareerLevelStartsAtItsSpawnPointOnItsRoute) {
         }
     ASSERT_GE(index, 0);
     const CatalogueLevel& level = catalogue()[index];
-    auto& data = *loghaul::DataContainer::instance;
-    data.gameMode = loghaul::GameModes::CAREER;
-    data.currentLevel = index;
-    w.parts->gameMaster->StartGame();
-    w.run(3.0);
+    w.startCareer(index, 3.0f);
     EXPECT_EQ(w.parts->gameMaster->gameState, loghaul::GameState::Play);
     const glm::vec3 start = w.map().spawnPoints()[level.startPointNum - 1].position;
     const glm::vec3 p = w.car().transform().position();
@@ -278,11 +263,9 @@ TEST(GameSceneRules, ACareerLevelStartsAtItsSpawnPointOnItsRoute) {
 }
 
 TEST(GameSceneRules, FreerideFillsEveryLogSpawnPointWithALogOnTheGround) {
-    GameWorld w;
+    Game w;
     w.run(0.2);
-    loghaul::DataContainer::instance->gameMode = loghaul::GameModes::FREERIDE;
-    w.parts->gameMaster->StartGame();
-    w.run(3.0);
+    w.startFreeride(3.0f);
     const auto logs = w.engine.scene().findComponents<loghaul::Log>();
     EXPECT_EQ(logs.size(), w.parts->logSpawnPoints.size());
     for (const loghaul::Log* log : logs) {

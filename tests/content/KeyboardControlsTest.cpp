@@ -1,75 +1,58 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-#include <string>
-
-#include "tests/content/GameWorld.h"
-#include "content/GameScene.h"
-#include "data/DataContainer.h"
 #include "equipment/Manipulator.h"
 #include "equipment/ManipulatorScrollbar.h"
-#include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
-#include "platform/EngineServices.h"
-#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/storage/DataFolder.h"
-#include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ShippedGame.h"
 
-using namespace loghaul::content;
 using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-// The game scene with the keyboard reachable.
-struct KeyWorld : loghaul::content::testing::GameWorld {
-    KeyWorld() : GameWorld("loghaul-keys-") {}
-    Input& input() { return *engine.find<Input>(); }
-    loghaul::GameState state() { return parts->gameMaster->gameState; }
+// The shipped game on its first career level, with the keyboard reachable.
+struct KeyWorld : loghaul::test::ShippedGame {
+    explicit KeyWorld(float settle) {
+        run(0.2f);
+        startCareer(0, settle);
+    }
+    Input& input() { return ui->input(); }
+    loghaul::GameState state() { return gm->gameState; }
     void tapKey(Key k) {
         input().keyEvent(k, true);
-        run(kFrame * 2);
+        frames(2);
         input().keyEvent(k, false);
-        run(kFrame * 2);
+        frames(2);
     }
 };
 
 }  // namespace
 
 TEST(KeyboardControls, ThrottleKeyDrivesTheTruckForwardAndEscapePauses) {
-    KeyWorld w;
-    w.run(0.2);
-    auto& data = *loghaul::DataContainer::instance;
-    data.gameMode = loghaul::GameModes::CAREER;
-    data.currentLevel = 0;
-    w.parts->gameMaster->StartGame();
-    w.run(3.0);
+    KeyWorld w(3.0f);
     ASSERT_EQ(w.state(), loghaul::GameState::Play);
-    ASSERT_TRUE(w.car().playerDriven);
-    if (!w.car().engineRunning) {
-        w.car().engineStartDelay = 0;
-        w.car().KillOrStartEngine();
-        w.run(0.1);
+    ASSERT_TRUE(w.truck->playerDriven);
+    if (!w.truck->engineRunning) {
+        w.truck->engineStartDelay = 0;
+        w.truck->KillOrStartEngine();
+        w.run(0.1f);
     }
     // Nothing held: the keys add nothing.
-    EXPECT_EQ(w.car().controls.throttle, 0.0f);
+    EXPECT_EQ(w.truck->controls.throttle, 0.0f);
 
-    const glm::vec3 from = w.car().transform().position();
-    const glm::vec3 ahead = w.car().transform().forward();
+    const glm::vec3 from = w.truck->transform().position();
+    const glm::vec3 ahead = w.truck->transform().forward();
     w.input().keyEvent(Key::W, true);
-    w.run(3.0);
-    EXPECT_GT(w.car().controls.throttle, 0.9f);
-    const glm::vec3 moved = w.car().transform().position() - from;
+    w.run(3.0f);
+    EXPECT_GT(w.truck->controls.throttle, 0.9f);
+    const glm::vec3 moved = w.truck->transform().position() - from;
     EXPECT_GT(glm::dot(moved, ahead), 2.0f);
 
     // Released, the throttle goes back to the (untouched) pedal.
     w.input().keyEvent(Key::W, false);
-    w.run(0.2);
-    EXPECT_EQ(w.car().controls.throttle, 0.0f);
+    w.run(0.2f);
+    EXPECT_EQ(w.truck->controls.throttle, 0.0f);
 
     w.tapKey(Key::Escape);
     EXPECT_EQ(w.state(), loghaul::GameState::Pause);
@@ -78,13 +61,7 @@ TEST(KeyboardControls, ThrottleKeyDrivesTheTruckForwardAndEscapePauses) {
 }
 
 TEST(KeyboardControls, BoundButtonsToggleTheHudsPairedButtons) {
-    KeyWorld w;
-    w.run(0.2);
-    auto& data = *loghaul::DataContainer::instance;
-    data.gameMode = loghaul::GameModes::CAREER;
-    data.currentLevel = 0;
-    w.parts->gameMaster->StartGame();
-    w.run(1.0);
+    KeyWorld w(1.0f);
     ASSERT_EQ(w.state(), loghaul::GameState::Play);
     struct Case {
         Key key;
@@ -96,28 +73,21 @@ TEST(KeyboardControls, BoundButtonsToggleTheHudsPairedButtons) {
         {Key::X, "DiffLockOff", "DiffLockOn"},
         {Key::C, "CraneButton", "CloseCraneControls"},
     };
-    auto showing = [&](const char* name) { return w.engine.scene().find(name) != nullptr; };
     for (const Case& c : cases) {
-        const bool offBefore = showing(c.off);
-        ASSERT_NE(offBefore, showing(c.on)) << c.off;
+        const bool offBefore = w.active(c.off);
+        ASSERT_NE(offBefore, w.active(c.on)) << c.off;
         w.tapKey(c.key);
-        EXPECT_NE(showing(c.off), offBefore) << c.off;
+        EXPECT_NE(w.active(c.off), offBefore) << c.off;
         w.tapKey(c.key);
-        EXPECT_EQ(showing(c.off), offBefore) << c.off;
+        EXPECT_EQ(w.active(c.off), offBefore) << c.off;
     }
 }
 
 TEST(KeyboardControls, CraneKeysMoveTheSlidersOnlyWhileHeld) {
-    KeyWorld w;
-    w.run(0.2);
-    auto& data = *loghaul::DataContainer::instance;
-    data.gameMode = loghaul::GameModes::CAREER;
-    data.currentLevel = 0;
-    w.parts->gameMaster->StartGame();
-    w.run(1.0);
+    KeyWorld w(1.0f);
     ASSERT_EQ(w.state(), loghaul::GameState::Play);
     w.tapKey(Key::C);
-    ASSERT_TRUE(w.engine.scene().find("CloseCraneControls"));
+    ASSERT_TRUE(w.active("CloseCraneControls"));
     loghaul::Manipulator& crane = *w.parts->truck.manipulator;
     struct Case {
         Key key;
@@ -134,10 +104,10 @@ TEST(KeyboardControls, CraneKeysMoveTheSlidersOnlyWhileHeld) {
         ASSERT_TRUE(c.slider);
         EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
         w.input().keyEvent(c.key, true);
-        w.run(0.1);
+        w.run(0.1f);
         EXPECT_FLOAT_EQ(c.slider->value, 0.5f + 0.5f * c.sign);
         w.input().keyEvent(c.key, false);
-        w.run(0.1);
+        w.run(0.1f);
         EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
     }
 }

@@ -9,23 +9,22 @@
 #include "platform/math/Angles.h"
 #include "platform/physics/BoxCollider.h"
 #include "services/RescueMaster.h"
-#include "tests/content/GameWorld.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace loghaul;
 using platform::GameObject;
 
 namespace {
 
-struct RescueWorld : content::testing::GameWorld {
-    RescueWorld() : content::testing::GameWorld("loghaul-rescue-bed-") {
-        run(0.2);
-        DataContainer::instance->gameMode = GameModes::FREERIDE;
-        parts->gameMaster->StartGame();
-        run(3.0);
+// The shipped game in freeride, where the rescue service works.
+struct RescueWorld : test::ShippedGame {
+    RescueWorld() {
+        run(0.2f);
+        startFreeride(3.0f);
     }
     // A small "Cargo" box at a point of the load bed's own space.
     GameObject& probe(const std::string& name, const glm::vec3& bedLocal) {
-        const platform::Transform& bed = parts->truck.cargoSpawnPoint->transform();
+        const platform::Transform& bed = loadBed->transform();
         GameObject& o = engine.scene().create(name);
         o.tag = content::tags::Cargo;
         o.layer = content::layers::Cargo;
@@ -47,10 +46,10 @@ struct RescueWorld : content::testing::GameWorld {
 TEST(RescueLoadBed, RecordsWhatLiesOnTheTrucksBedAtAnyHeading) {
     RescueWorld w;
     ASSERT_TRUE(RescueMaster::instance);
-    const auto* box = w.parts->truck.cargoSpawnPoint->getComponent<platform::BoxCollider>();
+    const auto* box = w.loadBed->getComponent<platform::BoxCollider>();
     ASSERT_TRUE(box);
     const glm::vec3 c = box->center(), h = box->size() * 0.5f;
-    platform::Transform& car = w.car().transform();
+    platform::Transform& car = w.truckGO->transform();
     const glm::vec3 at = car.position();
     for (const float yaw : {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 315.0f}) {
         SCOPED_TRACE(yaw);
@@ -79,6 +78,6 @@ TEST(RescueLoadBed, RecordsWhatLiesOnTheTrucksBedAtAnyHeading) {
         for (size_t k = 0; k < made.size(); ++k)
             EXPECT_EQ(w.recorded(*made[k]), probes[k].onBed) << probes[k].name;
         for (GameObject* o : made) w.engine.scene().destroy(*o);
-        w.engine.runFrame(content::testing::GameWorld::kFrame);
+        w.frames(1);
     }
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "UiScene.h"
 #include "content/outreach/OutreachBuilder.h"
 #include "outreach/AdTestPanel.h"
 #include "outreach/QVAdsManager.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/ShippedGame.h"
 
 namespace loghaul {
 namespace {
@@ -377,12 +377,12 @@ TEST(AdsManager, TestPanelBindsItsButtonsAndShowsRewardedAvailability) {
     EXPECT_EQ(w.network->banner("test-banner"), nullptr);
 }
 
-// The whole road in the game: the garage's earn button shows a rewarded ad of the local network,
-// and the game controller pays for it only when the player watched it to the end.
+// The whole road in the shipped game: the garage's earn button shows a rewarded ad of the local
+// network, and the game controller pays for it only when the player watched it to the end.
 TEST(AdsInTheGame, EarnButtonPaysOnlyForAWatchedAd) {
     for (const double watched : {5.2, 3.0}) {
         SCOPED_TRACE(watched);
-        test::UiScene game({test::UiLevel{}}, {}, true);
+        test::ShippedGame game;
         platform::Settings::shared().setInt("FirstRun", 0);
         game.frames(2);
         game.press("OpenLevelsMenu");

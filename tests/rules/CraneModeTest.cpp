@@ -1,81 +1,36 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "equipment/CraneMode.h"
-#include "equipment/DriveMode.h"
 #include "gameplay/GameMaster.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/physics/HeightfieldCollider.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/vehicle/Trailer.h"
 #include "platform/vehicle/VehicleController.h"
-#include "platform/vehicle/VehicleFactory.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace platform;
-using loghaul::CraneMode;
-using loghaul::DriveMode;
 using loghaul::GameMaster;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-// A truck with its trailer on flat ground, the game controller pointing at it, and the two
-// control screens (hidden) with their mode switches.
-struct ModeWorld {
-    Engine engine;
-    PhysicsWorld& physics = engine.emplace<PhysicsWorld>(engine);
-    VehicleController* truck = nullptr;
-    Trailer* trailer = nullptr;
-    GameObject* craneScreen = nullptr;
-    GameObject* driveScreen = nullptr;
-
+// The shipped truck and its trailer on the first career level, settled on their wheels; the HUD's
+// crane button and the crane screen's close button switch the modes, the keyboard drives.
+struct ModeWorld : loghaul::test::ShippedGame {
     ModeWorld() {
-        engine.time().fixedDeltaTime = kStep;
-        const int n = 201;
-        GameObject& ground = engine.scene().create("Ground");
-        ground.addComponent<HeightfieldCollider>().setHeights(std::vector<float>(n * n, 0.0f), n, n, 1, 1);
-        ground.transform().setPosition({-100, 0, -100});
-        truck = &buildTruck(engine.scene(), {}, {0, 1.45f, 0});
-        truck->playerDriven = false;
-        truck->engineStartDelay = 0;
-        truck->KillOrStartEngine();
-        trailer = &buildTrailer(engine.scene(), *truck);
-        // The controller stays asleep (inactive object): only its references matter here.
-        GameObject& gmObject = engine.scene().create("GameMaster");
-        gmObject.setActive(false);
-        GameMaster& gm = gmObject.addComponent<GameMaster>();
-        gm.playerCarGO = &truck->gameObject();
-        gm.trailer = &trailer->gameObject();
-        GameMaster::instance = &gm;
-        craneScreen = &engine.scene().create("UIGameCrane");
-        craneScreen->setActive(false);
-        craneScreen->addComponent<CraneMode>().playerCarGO = &truck->gameObject();
-        driveScreen = &engine.scene().create("UIGame");
-        driveScreen->setActive(false);
-        driveScreen->addComponent<DriveMode>().playerCarGO = &truck->gameObject();
-        run(2);  // settle on the suspension
+        frames(2);
+        startCareer(0, 2.0f);
+        if (!truck->engineRunning) {
+            truck->engineStartDelay = 0;
+            truck->KillOrStartEngine();
+        }
     }
-    ~ModeWorld() { GameMaster::instance = nullptr; }
-
-    void run(float seconds) { engine.runSeconds(seconds, kStep); }
-    Rigidbody& truckBody() const { return *truck->rigidbody(); }
-    Rigidbody& trailerBody() const { return *trailer->rigidbody(); }
-    void showCrane() {
-        driveScreen->setActive(false);
-        craneScreen->setActive(true);
-    }
-    void showDrive() {
-        craneScreen->setActive(false);
-        driveScreen->setActive(true);
-    }
+    Rigidbody& trailerBody() { return *trailerGO->getComponent<Rigidbody>(); }
+    void showCrane() { press("CraneButton"); }
+    void showDrive() { press("CloseCraneControls"); }
+    void throttle(bool held) { ui->input().keyEvent(Key::W, held); }
     void rollAt(float kmh) {
-        truck->controls.throttle = 0.3f;
-        for (int i = 0; i < 2000 && truck->speed < kmh; ++i) engine.runFrame(kStep);
-        truck->controls.throttle = 0;
+        throttle(true);
+        for (int i = 0; i < 2000 && truck->speed < kmh; ++i) frames(1);
+        throttle(false);
     }
 };
 
@@ -85,18 +40,19 @@ TEST(CraneMode, EnteringCraneControlFreezesAStandingCarAndItsTrailer) {
     w.showCrane();
     EXPECT_TRUE(w.truckBody().isKinematic());
     EXPECT_TRUE(w.trailerBody().isKinematic());
-    const glm::vec3 truckAt = w.truck->transform().position(), trailerAt = w.trailer->transform().position();
-    w.truck->controls.throttle = 1;
+    const glm::vec3 truckAt = w.truckGO->transform().position(),
+                    trailerAt = w.trailerGO->transform().position();
+    w.throttle(true);
     w.run(3);
-    EXPECT_LT(glm::distance(w.truck->transform().position(), truckAt), 1e-3f) << "frozen in place";
-    EXPECT_LT(glm::distance(w.trailer->transform().position(), trailerAt), 1e-3f);
-    w.truck->controls.throttle = 0;
+    EXPECT_LT(glm::distance(w.truckGO->transform().position(), truckAt), 1e-3f) << "frozen in place";
+    EXPECT_LT(glm::distance(w.trailerGO->transform().position(), trailerAt), 1e-3f);
+    w.throttle(false);
     w.showDrive();
     EXPECT_FALSE(w.truckBody().isKinematic());
     EXPECT_FALSE(w.trailerBody().isKinematic());
-    w.truck->controls.throttle = 1;
+    w.throttle(true);
     w.run(3);
-    EXPECT_GT(glm::distance(w.truck->transform().position(), truckAt), 1) << "drives again";
+    EXPECT_GT(glm::distance(w.truckGO->transform().position(), truckAt), 1) << "drives again";
 }
 
 TEST(CraneMode, ARollingCarIsLeftToRollAndDrivingAgainChangesNothing) {
@@ -106,9 +62,9 @@ TEST(CraneMode, ARollingCarIsLeftToRollAndDrivingAgainChangesNothing) {
     w.showCrane();
     EXPECT_FALSE(w.truckBody().isKinematic());
     EXPECT_FALSE(w.trailerBody().isKinematic());
-    const glm::vec3 at = w.truck->transform().position();
+    const glm::vec3 at = w.truckGO->transform().position();
     w.run(0.5f);
-    EXPECT_GT(glm::distance(w.truck->transform().position(), at), 0.2f) << "it keeps rolling";
+    EXPECT_GT(glm::distance(w.truckGO->transform().position(), at), 0.2f) << "it keeps rolling";
     w.showDrive();
     EXPECT_FALSE(w.truckBody().isKinematic());
 }
@@ -121,7 +77,7 @@ TEST(CraneMode, TheThresholdIsBelowPointFourKilometresPerHour) {
     for (const Case& c : {Case{0, true}, Case{0.39f, true}, Case{0.4f, false}, Case{2, false}}) {
         ModeWorld w;
         w.truck->speed = c.speed;  // what the last step measured
-        w.showCrane();
+        ASSERT_TRUE(w.ui->press("CraneButton"));
         EXPECT_EQ(w.truckBody().isKinematic(), c.frozen) << c.speed;
         EXPECT_EQ(w.trailerBody().isKinematic(), c.frozen) << c.speed;
     }
@@ -138,8 +94,8 @@ TEST(DriveMode, ReleasesOnlyAStandingActiveCar) {
         w.showCrane();
         ASSERT_TRUE(w.truckBody().isKinematic());
         w.truck->speed = c.speed;
-        if (!c.carActive) w.truck->gameObject().setActive(false);
-        w.showDrive();
+        if (!c.carActive) w.truckGO->setActive(false);
+        ASSERT_TRUE(w.ui->press("CloseCraneControls"));
         EXPECT_EQ(!w.truckBody().isKinematic(), c.released) << c.carActive << " " << c.speed;
         EXPECT_EQ(!w.trailerBody().isKinematic(), c.released) << c.carActive << " " << c.speed;
     }
@@ -147,9 +103,12 @@ TEST(DriveMode, ReleasesOnlyAStandingActiveCar) {
 
 TEST(CraneMode, WithoutAGameControllerItSaysSo) {
     ModeWorld w;
+    GameMaster* gm = GameMaster::instance;
     GameMaster::instance = nullptr;
     Log::clear();
-    w.showCrane();
+    const bool pressed = w.ui->press("CraneButton");
+    GameMaster::instance = gm;
+    ASSERT_TRUE(pressed);
     EXPECT_FALSE(w.truckBody().isKinematic());
     EXPECT_TRUE(Log::contains("no game controller", LogLevel::Error));
 }

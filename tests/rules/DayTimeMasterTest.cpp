@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Light.h"
+#include "tests/support/ShippedGame.h"
 #include "world/DayTimeMaster.h"
 
 using namespace loghaul;
@@ -312,4 +313,28 @@ TEST_F(DayTimeTest, SingletonKeepsTheFirst) {
     frame();
     EXPECT_EQ(DayTimeMaster::instance, day);
     EXPECT_EQ(engine.scene().find("DayTime2"), nullptr);
+}
+
+// The game's own wiring of the day and night: its sun, game camera and lamps follow the levels of
+// the designer's catalogue, from night to day and back.
+TEST(DayTimeInTheGame, NightAndDayLevelsOfTheCatalogueLookSo) {
+    test::ShippedGame g;
+    g.frames(2);
+    int night = -1, day = -1;
+    for (int k = 0; k < static_cast<int>(g.data().levelSettings.size()); ++k) {
+        int& first = g.data().levelSettings[k]->night ? night : day;
+        if (first < 0) first = k;
+    }
+    ASSERT_GE(night, 0);
+    ASSERT_GE(day, 0);
+    Light& sun = *g.parts->sun->getComponent<Light>();
+    for (const int level : {night, day, night}) {
+        const bool dark = level == night;
+        SCOPED_TRACE(level);
+        g.startCareer(level, 0.1f);
+        ASSERT_EQ(g.gm->gameState, GameState::Play);
+        EXPECT_FLOAT_EQ(sun.intensity, dark ? 0.2f : 1.0f);
+        EXPECT_EQ(g.gameCamera->background, dark ? CameraBackground::SolidColour : CameraBackground::Sky);
+        EXPECT_EQ(g.parts->nightLights->activeSelf(), dark);
+    }
 }

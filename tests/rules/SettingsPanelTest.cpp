@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "UiScene.h"
 #include "content/screens/SettingsScreen.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/ShippedGame.h"
 #include "ui/SettingsPanel.h"
 
 using namespace loghaul;
@@ -21,7 +21,7 @@ namespace {
 
 class SettingsPanelTest : public testing::Test {
   protected:
-    SettingsPanelTest() : game(std::vector<UiLevel>(1)) {
+    SettingsPanelTest() {
         SettingsPanel::displayHook() = [this](const DisplayChoices& d) { applied.push_back(d); };
         game.frames(2);
     }
@@ -37,8 +37,8 @@ class SettingsPanelTest : public testing::Test {
         game.frames(1);
     }
 
-    UiScene game;
     std::vector<DisplayChoices> applied;
+    ShippedGame game;
 };
 
 TEST_F(SettingsPanelTest, OpensOverTheStartMenuAndThePauseScreenWithoutChangingTheState) {

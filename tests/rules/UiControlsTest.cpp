@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "UiScene.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/RectTransform.h"
@@ -8,6 +7,7 @@
 #include "platform/vehicle/PedalControl.h"
 #include "platform/vehicle/SteeringWheel.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ShippedGame.h"
 #include "ui/UIMaster.h"
 
 using namespace loghaul;
@@ -15,22 +15,20 @@ using namespace loghaul::test;
 
 namespace {
 
-// The HUD's touch controls, worked by fingers through the widget system.
+// The HUD's touch controls on the first career level, worked by fingers through the widget system.
 class UiControlsTest : public testing::Test {
   protected:
-    UiControlsTest() : game({UiLevel{}}) {
+    UiControlsTest() {
         platform::Settings::shared().setInt("FirstRun", 0);
         game.frames(2);
-        game.data().gameMode = GameModes::CAREER;
         game.data().controlType = ControlTypes::WHEEL;
-        game.gm->ChangeGameState(GameState::StartLevel);
-        game.frames(3);
+        game.startCareer(0, 3 * kShippedStep);
     }
     platform::Input& input() { return game.ui->input(); }
     glm::vec2 centreOf(const char* name) {
         return game.object(name)->getComponent<platform::RectTransform>()->screenRect().centre();
     }
-    UiScene game;
+    ShippedGame game;
 };
 
 TEST_F(UiControlsTest, DraggingAroundTheWheelTurnsItAndLettingGoCentresIt) {
@@ -64,7 +62,7 @@ TEST_F(UiControlsTest, HoldingAPedalPressesItUntilTheFingerLifts) {
     game.run(0.5f);
     EXPECT_FALSE(gas.pressing);
     EXPECT_EQ(gas.input, 0);
-    EXPECT_EQ(game.car->playerInput.gasPedal.get(), &gas) << "the car reads the HUD's pedal";
+    EXPECT_EQ(game.truck->playerInput.gasPedal.get(), &gas) << "the car reads the HUD's pedal";
 }
 
 TEST_F(UiControlsTest, CraneButtonSwapsTheHudsAndALevelStartHidesTheCraneHud) {

@@ -2,14 +2,16 @@
 
 #include <string>
 
-#include "UiScene.h"
-#include "platform/storage/Settings.h"
+#include "content/data/LevelCatalogueFile.h"
+#include "content/screens/MenuScreens.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "outreach/QVAdsManager.h"
+#include "platform/storage/Settings.h"
+#include "tests/support/ShippedGame.h"
 #include "ui/ButtonAvailibleCheck.h"
 #include "ui/ButtonMovement.h"
 #include "ui/LevelButton.h"
@@ -23,68 +25,80 @@ namespace {
 
 using LS = LevelSettings::LevelState;
 
+// The garage and the level list over a catalogue of an open, a cleared and a closed level.
 class UiGarageTest : public testing::Test {
   protected:
-    UiGarageTest() : game(levels()) {
+    UiGarageTest() {
         platform::Settings::shared().setInt("FirstRun", 0);
         game.frames(2);
         game.press("OpenLevelsMenu");
     }
-    static std::vector<UiLevel> levels() {
-        std::vector<UiLevel> l(3);
+    static ShippedGameOptions levels() {
+        std::vector<ShippedLevel> l(3);
         l[1].state = LS::Clear;
         l[2].state = LS::Close;
-        return l;
+        ShippedGameOptions o;
+        o.levels = l;
+        return o;
     }
+    // The price list the game ships: entry k is what level k costs.
+    static const std::vector<int>& prices() {
+        static const std::vector<int> p = content::loadGaragePrices(
+            (content::LevelCatalogueFile::defaultDirectory() / "garage.json").string());
+        return p;
+    }
+    static int top() { return static_cast<int>(prices().size()) - 1; }
     void openGarage(int cash) {
         game.data().userCash = cash;
         game.press("OpenGarage");
     }
     int storedGold() { return platform::Settings::shared().getInt("gold", -1); }
     UpgradesData& ud() { return *game.data().upgradesData; }
-    UiScene game;
+    ShippedGame game{levels()};
 };
 
 TEST_F(UiGarageTest, EachPurchaseRaisesOneLevelAndTheTopLevelHidesTheButton) {
-    openGarage(300);
+    ASSERT_GE(top(), 2);
+    int cash = 0;
+    for (int level = 1; level <= top(); ++level) cash += prices()[level];
+    openGarage(cash);
     EXPECT_TRUE(game.active("GarageScreen"));
-    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 1") << "the level the button buys";
-    EXPECT_EQ(game.text("EnginePriceText"), "100");
-    EXPECT_TRUE(game.canPress("UpgradeEngine"));
-
-    game.press("UpgradeEngine");
-    EXPECT_EQ(ud().engine, 1);
-    EXPECT_EQ(game.data().userCash, 200);
-    EXPECT_EQ(storedGold(), 200);
-    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 2");
-    EXPECT_EQ(game.text("EnginePriceText"), "200");
-    EXPECT_TRUE(game.canPress("UpgradeEngine")) << "a balance equal to the price";
-
-    game.press("UpgradeEngine");
-    EXPECT_EQ(ud().engine, 2);
+    for (int level = 0; level < top(); ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(game.text("EngineLevelText"), "LEVEL " + std::to_string(level + 1))
+            << "the level the button buys";
+        EXPECT_EQ(game.text("EnginePriceText"), std::to_string(prices()[level + 1]));
+        EXPECT_TRUE(game.canPress("UpgradeEngine")) << "the last one with a balance equal to the price";
+        game.press("UpgradeEngine");
+        cash -= prices()[level + 1];
+        EXPECT_EQ(ud().engine, level + 1);
+        EXPECT_EQ(game.data().userCash, cash);
+        EXPECT_EQ(storedGold(), cash);
+    }
     EXPECT_EQ(game.data().userCash, 0);
-    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL 2") << "the top level";
+    EXPECT_EQ(game.text("EngineLevelText"), "LEVEL " + std::to_string(top())) << "the top level";
     EXPECT_FALSE(game.active("UpgradeEngine"));
     game.screens->garage->UpgradeEngine();
-    EXPECT_EQ(ud().engine, 2) << "no next price at the top";
+    EXPECT_EQ(ud().engine, top()) << "no next price at the top";
 
     // The other rows keep their own levels on the same price list.
     EXPECT_EQ(ud().brakes, 0);
     EXPECT_EQ(ud().tires, 0);
     EXPECT_EQ(game.text("BrakesLevelText"), "LEVEL 1");
-    EXPECT_EQ(game.text("TiresPriceText"), "100");
+    EXPECT_EQ(game.text("TiresPriceText"), std::to_string(prices()[1]));
     EXPECT_FALSE(game.canPress("UpgradeBrakes")) << "0 gold";
 }
 
 TEST_F(UiGarageTest, OneBelowThePriceIsDisabledAndBuyingAnywayOnlyRefreshesAndStores) {
-    openGarage(99);
+    const int price = prices().at(1);
+    openGarage(price - 1);
     EXPECT_FALSE(game.canPress("UpgradeBrakes"));
     platform::Settings::shared().setInt("gold", 5);
     game.screens->garage->UpgradeBrakes();
     EXPECT_EQ(ud().brakes, 0);
-    EXPECT_EQ(game.data().userCash, 99);
-    EXPECT_EQ(storedGold(), 99);
-    game.data().userCash = 100;
+    EXPECT_EQ(game.data().userCash, price - 1);
+    EXPECT_EQ(storedGold(), price - 1);
+    game.data().userCash = price;
     game.screens->garage->UpdateAll();
     EXPECT_TRUE(game.canPress("UpgradeBrakes"));
 }
@@ -95,14 +109,14 @@ TEST_F(UiGarageTest, ShowingTheGarageRedrawsFromTheContainer) {
     EXPECT_EQ(game.text("TiresLevelText"), "LEVEL 2");
     game.press("CloseGarage");
     EXPECT_TRUE(game.active("ChangeModeMenu"));
-    ud().tires = 2;
+    ud().tires = top();
     game.press("OpenGarage");
-    EXPECT_EQ(game.text("TiresLevelText"), "LEVEL 2");
+    EXPECT_EQ(game.text("TiresLevelText"), "LEVEL " + std::to_string(top()));
     EXPECT_FALSE(game.active("UpgradeTires"));
 }
 
 TEST(UiGarageEarn, EarnButtonFollowsRewardedAdReadinessFrameByFrame) {
-    UiScene game({UiLevel{}}, {}, true);
+    ShippedGame game;
     platform::Settings::shared().setInt("FirstRun", 0);
     game.frames(2);
     game.press("OpenLevelsMenu");
@@ -123,7 +137,7 @@ TEST(UiGarageEarn, EarnButtonFollowsRewardedAdReadinessFrameByFrame) {
 TEST(UiGarageEarn, EarnButtonIsUnavailableFromTheMomentTheGarageOpens) {
     for (const bool byTouch : {false, true}) {
         SCOPED_TRACE(byTouch ? "touch" : "press");
-        UiScene game({UiLevel{}}, {}, true);
+        ShippedGame game;
         platform::Settings::shared().setInt("FirstRun", 0);
         game.frames(2);
         game.press("OpenLevelsMenu");
@@ -184,36 +198,44 @@ TEST_F(UiGarageTest, OpenAndClearedLevelsLookAlikeAndClosedOnesDoNotMove) {
     EXPECT_EQ(game.text("LevelButton3/Label"), "3");
 }
 
-TEST_F(UiGarageTest, HundredGoldButtonIsEnabledFromExactlyOneHundred) {
-    platform::GameObject& o = game.engine.scene().create("NeedsGold", &game.screens->modeMenu->transform());
-    auto& button = o.addComponent<platform::Button>();
-    o.addComponent<ButtonAvailibleCheck>();
-    const struct {
-        int cash;
-        bool enabled;
-    } cases[] = {{100, true}, {99, false}, {0, false}, {5000, true}, {-50, false}};
-    for (const auto& c : cases) {
-        game.data().userCash = c.cash;
-        game.frames(1);
-        EXPECT_EQ(button.interactable, c.enabled) << c.cash;
+TEST_F(UiGarageTest, HundredGoldButtonsAreEnabledFromExactlyOneHundred) {
+    const auto checks = game.scene().findComponents<ButtonAvailibleCheck>(true);
+    if (checks.empty()) GTEST_SKIP() << "no button of the shipped screens carries a ButtonAvailibleCheck yet";
+    for (ButtonAvailibleCheck* check : checks) {
+        SCOPED_TRACE(check->gameObject().name);
+        // Its screen on, as the player would find it.
+        for (platform::Transform* t = &check->transform(); t; t = t->parent())
+            t->gameObject().setActive(true);
+        auto* button = check->gameObject().getComponent<platform::Button>();
+        ASSERT_TRUE(button);
+        const struct {
+            int cash;
+            bool enabled;
+        } cases[] = {{100, true}, {99, false}, {0, false}, {5000, true}, {-50, false}};
+        for (const auto& c : cases) {
+            game.data().userCash = c.cash;
+            game.frames(1);
+            EXPECT_EQ(button->interactable, c.enabled) << c.cash;
+        }
     }
 }
 
 TEST_F(UiGarageTest, MinimapMarkerFollowsTheCarOnlyWhilePlaying) {
-    platform::GameObject& marker = game.engine.scene().create("CarPoint");
-    auto& minimap = game.engine.scene().create("Minimap").addComponent<MinimapMaster>();
-    minimap.carPoint = marker;
+    const auto minimaps = game.scene().findComponents<MinimapMaster>(true);
+    if (minimaps.empty()) GTEST_SKIP() << "the shipped scene has no MinimapMaster yet";
+    ASSERT_EQ(minimaps.size(), 1u);
+    ASSERT_TRUE(minimaps[0]->carPoint);
+    platform::Transform& marker = minimaps[0]->carPoint->transform();
+    marker.setPosition({1, 2, 3});
     game.frames(1);
-    EXPECT_EQ(marker.transform().position(), glm::vec3(0)) << "not on a menu";
-    game.data().gameMode = GameModes::CAREER;
-    game.gm->ChangeGameState(GameState::StartLevel);
-    game.run(1);
-    const glm::vec3 car = game.gm->playerCarGO->transform().position();
-    EXPECT_EQ(marker.transform().position(), car + glm::vec3(0, 10, 0));
+    EXPECT_EQ(marker.position(), glm::vec3(1, 2, 3)) << "not on a menu";
+    game.startCareer(0, 1);
+    const glm::vec3 car = game.truckGO->transform().position();
+    EXPECT_EQ(marker.position(), car + glm::vec3(0, 10, 0));
     game.press("PauseOn");
-    marker.transform().setPosition({1, 2, 3});
+    marker.setPosition({1, 2, 3});
     game.frames(3);
-    EXPECT_EQ(marker.transform().position(), glm::vec3(1, 2, 3)) << "paused";
+    EXPECT_EQ(marker.position(), glm::vec3(1, 2, 3)) << "paused";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "equipment/WinchLogic.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleFactory.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace platform;
 using loghaul::GameMaster;
@@ -405,6 +408,74 @@ TEST(WinchLogic, TheRopeKeepsItsLastPointsWhileDisabled) {
     w.winch->isEnable = true;
     w.frame();
     EXPECT_LT(glm::distance(w.rope->position(1), w.winchAt()), 1e-3f);
+}
+
+// The winch as the game wires it, on the first career level: the truck turned toward the nearest
+// rope tree it can see, the HUD's WINCH button arms it, a tap on the tree attaches the rope,
+// holding PULL drags the truck toward it, STOP lets go.
+TEST(WinchInTheGame, TheHudArmsAttachesPullsAndStops) {
+    loghaul::test::ShippedGame g;
+    g.frames(2);
+    g.startCareer(0, 1.0f);
+    WinchLogic* winch = WinchLogic::instance(g.scene());
+    ASSERT_TRUE(winch);
+    Input& input = g.ui->input();
+    const glm::vec3 from = g.truckGO->transform().position();
+
+    // Rope trees 12 to 30 m away, nearest first; the first one the game camera shows clear of the
+    // HUD, its anchor the first thing a ray through it meets.
+    std::vector<GameObject*> trees;
+    for (GameObject* t : g.scene().findAllWithTag(WinchLogic::kRopeTreeTag)) {
+        const float d = glm::distance(t->transform().position(), from);
+        if (d > 12 && d < 30) trees.push_back(t);
+    }
+    std::sort(trees.begin(), trees.end(), [&](GameObject* a, GameObject* b) {
+        return glm::distance(a->transform().position(), from) <
+               glm::distance(b->transform().position(), from);
+    });
+    GameObject* tree = nullptr;
+    glm::vec2 at{};
+    for (GameObject* t : trees) {
+        const glm::vec3 to = t->transform().position() - from;
+        g.teleport(from, glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0, 1, 0)));
+        g.run(1.5f);
+        Camera& cam = *g.gameCamera;
+        const glm::vec3 anchor = t->transform().position() + glm::vec3(0, 1, 0);
+        const glm::vec3 s = cam.worldToScreenPoint(anchor);
+        const glm::vec2 p{s.x, s.y};
+        if (s.z <= 0 || p.x < 100 || p.y < 100 || p.x > 1180 || p.y > 620 || g.ui->widgetAt(p)) continue;
+        const Ray ray = cam.screenPointToRay(p);
+        RaycastHit hit;
+        if (!g.physics->raycast(ray.origin, ray.direction, hit, WinchLogic::kMaxDistance, winch->inputMask))
+            continue;
+        if (!hit.collider ||
+            (&hit.collider->gameObject() != t && !hit.collider->transform().isChildOf(t->transform())))
+            continue;
+        tree = t;
+        at = p;
+        break;
+    }
+    ASSERT_TRUE(tree) << "no rope tree in view among " << trees.size();
+
+    g.press("CanAttach");
+    EXPECT_TRUE(winch->canAttach());
+    input.touchBegin(1, at);
+    g.frames(1);
+    input.touchEnd(1, at);
+    g.frames(1);
+    ASSERT_TRUE(winch->Attached()) << tree->name;
+    const float before = glm::distance(winch->anchor(), g.parts->truck.winchPoint->transform().position());
+
+    const glm::vec2 pull = g.object("DragButton")->getComponent<RectTransform>()->screenRect().centre();
+    input.touchBegin(2, pull);
+    g.run(2);
+    EXPECT_TRUE(winch->dragging());
+    const float after = glm::distance(winch->anchor(), g.parts->truck.winchPoint->transform().position());
+    EXPECT_GT(before - after, 0.8f) << "pulled toward the tree";
+    input.touchEnd(2, pull);
+    g.frames(1);
+    g.press("StopDragging");
+    EXPECT_FALSE(winch->Attached());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
 #include "platform/EngineServices.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -229,6 +230,13 @@ class ShippedGame {
             return {};
         }
         return o->getComponent<platform::Text>()->text;
+    }
+    // Closes the ad of the local network on screen as the player would; false when none shows.
+    bool closeAd() {
+        platform::LocalAdNetwork* network = platform::LocalAdNetwork::of(engine);
+        if (!network || !network->isShowing()) return false;
+        press(platform::LocalAdNetwork::kCloseButtonName);
+        return true;
     }
 
   private:
