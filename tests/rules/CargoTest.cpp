@@ -1,7 +1,7 @@
 // Loads: career cargo on the load bed, log-loading levels, freeride log spots, the log components.
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "gameplay/CargoCollider.h"
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
@@ -16,26 +16,26 @@ using namespace loghaul::test;
 
 namespace {
 
-TestLevel cargoLevel(bool barrels = false) {
-    TestLevel l;
+ShippedLevel cargoLevel(bool barrels = false) {
+    ShippedLevel l;
     l.enableCargo = true;
     l.barrels = barrels;
     return l;
 }
 
-TestLevel logLevel(int logs) {
-    TestLevel l;
+ShippedLevel logLevel(int logs) {
+    ShippedLevel l;
     l.loadLogs = true;
     l.logsCount = logs;
     return l;
 }
 
 // Logs lie along the bed, side by side across it.
-glm::vec3 aboveTheBed(GameplayScene& g, float across = 0) {
+glm::vec3 aboveTheBed(ShippedGame& g, float across = 0) {
     return g.loadBed->transform().position() + glm::vec3(across, 0.4f, 0);
 }
 
-platform::GameObject& logIn(GameplayScene& g, float across = 0) {
+platform::GameObject& logIn(ShippedGame& g, float across = 0) {
     return g.dropLog(aboveTheBed(g, across));
 }
 
@@ -46,7 +46,7 @@ int count(const std::vector<GameState>& v, GameState s) {
 }  // namespace
 
 TEST(Cargo, BarrelsArePlacedAfterOneSecondAndTheLidLiftsASecondLater) {
-    GameplayScene g({cargoLevel(true)});
+    ShippedGame g(withLevels({cargoLevel(true)}));
     g.startCareer(0, 0);
     EXPECT_TRUE(g.gm->topCollider->activeSelf());
     g.run(0.9f);
@@ -66,7 +66,7 @@ TEST(Cargo, BarrelsArePlacedAfterOneSecondAndTheLidLiftsASecondLater) {
 }
 
 TEST(Cargo, LoadLostOffTheBedLosesACareerCargoLevel) {
-    GameplayScene g({cargoLevel()});
+    ShippedGame g(withLevels({cargoLevel()}));
     g.startCareer(0, 3);
     ASSERT_NE(g.gm->cargoObject(), nullptr);
     EXPECT_EQ(g.gm->cargoObject()->name, "LogsLoad");
@@ -81,7 +81,7 @@ TEST(Cargo, LoadLostOffTheBedLosesACareerCargoLevel) {
 
 TEST(Cargo, LogsLeavingTheBedDoNothingInFreerideOrLogLevels) {
     for (bool freeride : {true, false}) {
-        GameplayScene g({logLevel(5)});
+        ShippedGame g(withLevels({logLevel(5)}));
         if (freeride)
             g.startFreeride(1);
         else
@@ -97,7 +97,7 @@ TEST(Cargo, LogsLeavingTheBedDoNothingInFreerideOrLogLevels) {
 }
 
 TEST(Cargo, EnoughLogsOnTheBedWinALogLoadingLevelOneSecondLater) {
-    GameplayScene g({logLevel(3)});
+    ShippedGame g(withLevels({logLevel(3)}));
     g.startCareer(0, 1);
     EXPECT_NE(g.loadBed->getComponent<CargoCollider>(), nullptr);
     logIn(g, -0.8f);
@@ -124,7 +124,7 @@ TEST(Cargo, EnoughLogsOnTheBedWinALogLoadingLevelOneSecondLater) {
 }
 
 TEST(Cargo, LogCountNeverGoesBelowZero) {
-    GameplayScene g({logLevel(3)});
+    ShippedGame g(withLevels({logLevel(3)}));
     g.startCareer(0);
     g.gm->RemoveLog();
     g.gm->RemoveLog();
@@ -134,7 +134,7 @@ TEST(Cargo, LogCountNeverGoesBelowZero) {
 }
 
 TEST(Cargo, LogsPutInOnlyThudOutsideLogLoadingLevels) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 1);
     auto* counter = g.truckGO->findChild("LogCounter")->getComponent<LogsLoadTrigger>();
     ASSERT_NE(counter->audioSource(), nullptr);
@@ -145,7 +145,7 @@ TEST(Cargo, LogsPutInOnlyThudOutsideLogLoadingLevels) {
 }
 
 TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(1);
     auto logsAt = [&](platform::GameObject& spot) {
         int n = 0;
@@ -153,7 +153,7 @@ TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
             if (glm::distance(o->transform().position(), spot.transform().position()) < 3) ++n;
         return n;
     };
-    for (platform::GameObject* spot : g.logSpots) EXPECT_EQ(logsAt(*spot), 1);
+    for (auto& spot : g.parts->logSpawnPoints) EXPECT_EQ(logsAt(*spot), 1);
     std::vector<platform::GameObject*> logs = g.cargoObjects();
     ASSERT_EQ(logs.size(), 3u);
     // New logs land under the spot's grandparent, at the spot's local pose.
@@ -171,12 +171,12 @@ TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
     EXPECT_NEAR(g.gm->spawnLogsTimer(), 300, 0.3f);
     EXPECT_TRUE(carried);
     EXPECT_FALSE(left);
-    for (platform::GameObject* spot : g.logSpots) EXPECT_EQ(logsAt(*spot), 1);
+    for (auto& spot : g.parts->logSpawnPoints) EXPECT_EQ(logsAt(*spot), 1);
     EXPECT_EQ(g.cargoObjects().size(), 4u);
 }
 
 TEST(Cargo, RespawnTimerCountsOnlyInPlay) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(1);
     const float t = g.gm->spawnLogsTimer();
     g.gm->ChangeGameState(GameState::Pause);
@@ -185,7 +185,7 @@ TEST(Cargo, RespawnTimerCountsOnlyInPlay) {
 }
 
 TEST(Cargo, LogTriggerCarriesLogsAndLogDestroyGoesWithItsCarrier) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 1);
     platform::GameObject& grab = g.scene().create("Grapple");
     grab.transform().setPosition({0, 2, 50});
@@ -209,7 +209,7 @@ TEST(Cargo, LogTriggerCarriesLogsAndLogDestroyGoesWithItsCarrier) {
 }
 
 TEST(Cargo, LogsSettleToSleepSooner) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     platform::GameObject& log = g.dropLog({0, 2, 50});
     g.frames(1);
     EXPECT_FLOAT_EQ(log.getComponent<platform::Rigidbody>()->sleepThreshold(), 0.1f);

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "MudReference.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Mesh.h"
@@ -27,8 +27,8 @@ namespace {
 // The rules scene with the truck held still (kinematic), mud patches placed near it and wheels
 // (Deformers) on objects of their own, so every distance is known exactly.
 struct MudWorld {
-    test::GameplayScene game{{test::TestLevel{}}};
-    float dt = test::kStep;
+    test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
+    float dt = test::kShippedStep;
 
     MudWorld() {
         Deformable::_deformers.clear();
@@ -229,10 +229,10 @@ TEST(MudTest, ColliderFollowsTheRutsOnlyForRealMeshes) {
     auto* collider = d.getComponent<platform::MeshCollider>();
     EXPECT_EQ(collider->mesh(), d._mesh0);
     platform::RaycastHit hit;
-    ASSERT_TRUE(w.game.physics.raycast(at + glm::vec3(0.1f, 5, 0.1f), {0, -1, 0}, hit, 20));
+    ASSERT_TRUE(w.game.physics->raycast(at + glm::vec3(0.1f, 5, 0.1f), {0, -1, 0}, hit, 20));
     const float before = hit.point.y;
     w.game.run(1);
-    ASSERT_TRUE(w.game.physics.raycast(at + glm::vec3(0.1f, 5, 0.1f), {0, -1, 0}, hit, 20));
+    ASSERT_TRUE(w.game.physics->raycast(at + glm::vec3(0.1f, 5, 0.1f), {0, -1, 0}, hit, 20));
     EXPECT_LT(hit.point.y, before - 0.3f);
 
     // Three indices: the mesh is deformed all the same.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "platform/core/Log.h"
 #include "platform/math/Angles.h"
 #include "platform/physics/BoxCollider.h"
@@ -24,7 +24,7 @@ namespace {
 // The rules scene with the rescue service: rescue points are trigger volumes the test puts
 // around the parked truck, logs rest on a stand where the load-bed query looks.
 struct RescueWorld {
-    test::GameplayScene game{{test::TestLevel{}}};
+    test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
     RescueMaster& rescue = *RescueMaster::instance;
 
     RescueWorld() {

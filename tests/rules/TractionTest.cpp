@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "equipment/WinchLogic.h"
 #include "gameplay/CheckPoint.h"
 #include "platform/audio/AudioClip.h"
@@ -27,7 +27,7 @@ namespace {
 // before the rules sees each grounded wheel's ground stiffness, one added after them what the
 // tyre gets.
 struct TractionWorld {
-    test::GameplayScene game{{test::TestLevel{}}};
+    test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
     platform::VehicleController& vc = *game.truck;
     GameMaster& gm = *game.gm;
     VehicleRules* rules = nullptr;
@@ -246,7 +246,7 @@ struct OverturnWorld : TractionWorld {
         stop->onClick.add([this] { ++stops; });
         gm.winch->stopButton = stop;
     }
-    glm::vec3 checkPoint(int k) { return game.checkPoints[k]->transform().position(); }
+    glm::vec3 checkPoint(int k) { return game.parts->checkPoints[k]->transform().position(); }
 };
 
 }  // namespace
