@@ -119,10 +119,9 @@ TEST(Fuel, ImpactsCostDurabilityByTheirSpeedButNotWithCargo) {
     for (Case c : {Case{7, false, 15}, Case{5, false, 5}, Case{7, true, 0}}) {
         ShippedGame g(withLevels({ShippedLevel{}}));
         g.startCareer(0, 1);
-        if (c.cargo)
-            g.yardWall().tag = "Cargo";
-        else
-            g.yardWall();
+        // A low wall: only the chassis meets it (each collider of the truck that touches reports a
+        // collision of its own).
+        g.yardWall(1.2f).tag = c.cargo ? "Cargo" : "Untagged";
         g.launchFromYard(c.speed);
         g.run(0.6f);
         EXPECT_FLOAT_EQ(100 - PlayerData::Durability(), c.cost)

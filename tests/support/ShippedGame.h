@@ -259,9 +259,10 @@ class ShippedGame {
     glm::vec3 yard() const { return parts->spawnPoints[0]->transform().position(); }
     float yardYaw() const { return parts->spawnPoints[0]->transform().eulerAngles().y; }
     // A wall across the yard, 6 m ahead of spawn point 1.
-    platform::GameObject& yardWall() {
+    platform::GameObject& yardWall(float height = 3) {
         const glm::vec3 at = yard() + content::forwardFromYaw(yardYaw()) * 6.0f;
-        platform::GameObject& wall = obstacle({at.x, groundAt(at.x, at.z) + 1.5f, at.z}, {12, 3, 1});
+        platform::GameObject& wall =
+            obstacle({at.x, groundAt(at.x, at.z) + height / 2, at.z}, {12, height, 1});
         wall.transform().setRotation(platform::angles::fromEuler({0, yardYaw(), 0}));
         return wall;
     }
