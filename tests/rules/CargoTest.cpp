@@ -117,7 +117,8 @@ TEST(Cargo, LogsLeavingTheBedDoNothingInFreerideOrLogLevels) {
         platform::Ref<platform::GameObject> log = &logIn(g);
         g.run(1);
         ASSERT_TRUE(log);
-        log->transform().setPosition(g.truckGO->transform().position() + g.truckGO->transform().right() * 10.0f);
+        log->transform().setPosition(g.truckGO->transform().position() +
+                                     g.truckGO->transform().right() * 10.0f);
         g.run(1.5f);
         EXPECT_EQ(g.gm->gameState, GameState::Play) << (freeride ? "freeride" : "log level");
     }
@@ -135,7 +136,8 @@ TEST(Cargo, EnoughLogsOnTheBedWinALogLoadingLevelOneSecondLater) {
     EXPECT_EQ(g.gm->loggedCount(), 2);
     // One falls out again before the third arrives.
     ASSERT_TRUE(second);
-    second->transform().setPosition(g.truckGO->transform().position() + g.truckGO->transform().right() * 8.0f);
+    second->transform().setPosition(g.truckGO->transform().position() +
+                                    g.truckGO->transform().right() * 8.0f);
     g.run(0.3f);
     EXPECT_EQ(g.gm->loggedCount(), 1);
     logIn(g, 0);

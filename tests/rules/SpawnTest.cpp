@@ -35,9 +35,10 @@ TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
     EXPECT_FALSE(g.gm->inDirt);
     // Every dirt emitter but the last is switched on.
     platform::GameObject* dirt = g.truckGO->findChild("DirtParticles");
-    EXPECT_TRUE(dirt->transform().child(0).gameObject().activeSelf());
-    EXPECT_TRUE(dirt->transform().child(1).gameObject().activeSelf());
-    EXPECT_FALSE(dirt->transform().child(2).gameObject().activeSelf());
+    const int emitters = dirt->transform().childCount();
+    ASSERT_GE(emitters, 2);
+    for (int k = 0; k < emitters; ++k)
+        EXPECT_EQ(dirt->transform().child(k).gameObject().activeSelf(), k < emitters - 1) << k;
 
     // The engine is asked to start and runs after its start-up delay; the truck settles.
     EXPECT_FALSE(g.truck->engineRunning);
