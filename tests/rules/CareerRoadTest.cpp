@@ -1,9 +1,11 @@
 // The road of one career level: start, drive the route, finish, payout, the file on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "gameplay/CheckPoint.h"
 #include "gameplay/FinishContainer.h"
 #include "platform/storage/Settings.h"
@@ -14,45 +16,54 @@ using namespace loghaul::test;
 
 namespace {
 
-TestLevel roadLevel() {
-    TestLevel l;
+// From the depot along the sawmill road to the sawmill gate.
+ShippedLevel roadLevel() {
+    ShippedLevel l;
     l.startPointNum = 1;
-    l.finishPointNum = 8;
+    l.finishPointNum = 3;
     l.checkPoints = {1, 2, 3};
     l.bonus = 250;
     return l;
 }
 
+// Steers for the controller's target, as a driver who follows the direction arrow would.
+void driveForTheTarget(ShippedGame& g) {
+    const platform::Transform& car = g.truckGO->transform();
+    const glm::vec3 to = g.gm->target->transform().position() - car.position();
+    const float angle = std::atan2(glm::dot(to, car.right()), glm::dot(to, car.forward()));
+    g.drive(0.7f, 0, std::clamp(angle * 2.0f, -1.0f, 1.0f));
+}
+
 }  // namespace
 
 TEST(CareerRoad, DrivingTheRouteIntoTheFinishWinsAndPays) {
-    TestLevel next = roadLevel();
+    ShippedLevel next = roadLevel();
     next.state = LevelSettings::LevelState::Close;
-    GameplayScene g({roadLevel(), next});
+    ShippedGame g(withLevels({roadLevel(), next}));
     g.startCareer(0, 2.0f);
     ASSERT_EQ(g.gm->gameState, GameState::Play);
     ASSERT_TRUE(g.truck->engineRunning);
-    EXPECT_TRUE(g.checkPoints[0]->activeSelf());
-    EXPECT_EQ(g.gm->target.get(), g.checkPoints[0]);
-    EXPECT_NE(g.spawnPoints[7]->getComponent<FinishContainer>(), nullptr);
+    EXPECT_TRUE(g.parts->checkPoints[0]->activeSelf());
+    EXPECT_EQ(g.gm->target.get(), g.parts->checkPoints[0]);
+    EXPECT_NE(g.parts->spawnPoints[2]->getComponent<FinishContainer>(), nullptr);
 
-    g.drive(1);
     bool passed1 = false, passed2 = false;
-    for (int i = 0; i < 50 * 40 && g.gm->gameState == GameState::Play; ++i) {
+    for (int i = 0; i < 50 * 150 && g.gm->gameState == GameState::Play; ++i) {
+        driveForTheTarget(g);
         g.frames(1);
-        if (!passed1 && !g.checkPoints[0]->activeSelf()) {
+        if (!passed1 && !g.parts->checkPoints[0]->activeSelf()) {
             passed1 = true;
-            EXPECT_TRUE(g.checkPoints[1]->activeSelf());
-            EXPECT_EQ(g.gm->target.get(), g.checkPoints[1]);
+            EXPECT_TRUE(g.parts->checkPoints[1]->activeSelf());
+            EXPECT_EQ(g.gm->target.get(), g.parts->checkPoints[1]);
         }
-        if (!passed2 && passed1 && !g.checkPoints[1]->activeSelf()) {
+        if (!passed2 && passed1 && !g.parts->checkPoints[1]->activeSelf()) {
             passed2 = true;
-            EXPECT_TRUE(g.checkPoints[2]->activeSelf());
+            EXPECT_TRUE(g.parts->checkPoints[2]->activeSelf());
         }
     }
     EXPECT_TRUE(passed1);
     EXPECT_TRUE(passed2);
-    EXPECT_FALSE(g.checkPoints[2]->activeSelf());
+    EXPECT_FALSE(g.parts->checkPoints[2]->activeSelf());
     ASSERT_EQ(g.gm->gameState, GameState::Win);
     EXPECT_EQ(std::count(g.broadcasts.begin(), g.broadcasts.end(), GameState::Win), 1);
 
@@ -80,9 +91,9 @@ TEST(CareerRoad, WinningOpensOnlyAClosedSuccessor) {
     };
     using S = LevelSettings::LevelState;
     for (Case c : {Case{S::Close, S::Open}, Case{S::Open, S::Open}, Case{S::Clear, S::Clear}}) {
-        TestLevel second = roadLevel();
+        ShippedLevel second = roadLevel();
         second.state = c.next;
-        GameplayScene g({roadLevel(), second});
+        ShippedGame g(withLevels({roadLevel(), second}));
         g.startCareer(0);
         g.gm->ChangeGameState(GameState::Win);
         EXPECT_EQ(g.data().levelSettings[0]->state, S::Clear);
@@ -91,9 +102,9 @@ TEST(CareerRoad, WinningOpensOnlyAClosedSuccessor) {
 }
 
 TEST(CareerRoad, WinningTheLastLevelOpensNothing) {
-    TestLevel first = roadLevel();
+    ShippedLevel first = roadLevel();
     first.state = LevelSettings::LevelState::Clear;
-    GameplayScene g({first, roadLevel()});
+    ShippedGame g(withLevels({first, roadLevel()}));
     g.startCareer(1);
     g.gm->ChangeGameState(GameState::Win);
     EXPECT_EQ(g.data().levelSettings[1]->state, LevelSettings::LevelState::Clear);
@@ -102,7 +113,7 @@ TEST(CareerRoad, WinningTheLastLevelOpensNothing) {
 }
 
 TEST(CareerRoad, WinIsBroadcastOnceAfterThePayout) {
-    GameplayScene g({roadLevel()});
+    ShippedGame g(withLevels({roadLevel()}));
     g.startCareer(0);
     int cashSeenByListener = -1;
     GameMaster::addOnGameStateChange(
@@ -119,7 +130,7 @@ TEST(CareerRoad, WinIsBroadcastOnceAfterThePayout) {
 }
 
 TEST(CareerRoad, LossPaysAndWritesNothing) {
-    GameplayScene g({roadLevel()});
+    ShippedGame g(withLevels({roadLevel()}));
     g.startCareer(0);
     const auto before = std::filesystem::last_write_time(DataContainer::filePath());
     g.gm->ChangeGameState(GameState::Lose);

@@ -1,13 +1,14 @@
 // Loads: career cargo on the load bed, log-loading levels, freeride log spots, the log components.
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "gameplay/CargoCollider.h"
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
 #include "gameplay/LogTrigger.h"
 #include "gameplay/LogsLoadTrigger.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/math/Angles.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -16,27 +17,39 @@ using namespace loghaul::test;
 
 namespace {
 
-TestLevel cargoLevel(bool barrels = false) {
-    TestLevel l;
+ShippedLevel cargoLevel(bool barrels = false) {
+    ShippedLevel l;
     l.enableCargo = true;
     l.barrels = barrels;
     return l;
 }
 
-TestLevel logLevel(int logs) {
-    TestLevel l;
+ShippedLevel logLevel(int logs) {
+    ShippedLevel l;
     l.loadLogs = true;
     l.logsCount = logs;
     return l;
 }
 
-// Logs lie along the bed, side by side across it.
-glm::vec3 aboveTheBed(GameplayScene& g, float across = 0) {
-    return g.loadBed->transform().position() + glm::vec3(across, 0.4f, 0);
+// Logs lie along the bed (its X), side by side across it.
+platform::GameObject& logIn(ShippedGame& g, float across = 0) {
+    const platform::Transform& bed = g.loadBed->transform();
+    platform::GameObject& log = g.dropLog(bed.transformPoint({0, 0.4f, across}));
+    log.transform().setRotation(bed.rotation());
+    return log;
 }
 
-platform::GameObject& logIn(GameplayScene& g, float across = 0) {
-    return g.dropLog(aboveTheBed(g, across));
+// Open flat ground with nothing on it: the middle of the depot yard, `up` metres above it.
+glm::vec3 openGround(ShippedGame& g, float up) {
+    const glm::vec2 c = g.map().roads().places().front().centre;
+    return {c.x, g.groundAt(c.x, c.y) + up, c.y};
+}
+
+// Away from every delivery zone (spawn point 5 is none), where a load on the bed stays on it.
+void awayFromDeliveryZones(ShippedGame& g) {
+    const platform::Transform& sp = g.parts->spawnPoints[4]->transform();
+    g.park(sp.position().x, sp.position().z, sp.eulerAngles().y);
+    g.run(1);
 }
 
 int count(const std::vector<GameState>& v, GameState s) {
@@ -46,32 +59,43 @@ int count(const std::vector<GameState>& v, GameState s) {
 }  // namespace
 
 TEST(Cargo, BarrelsArePlacedAfterOneSecondAndTheLidLiftsASecondLater) {
-    GameplayScene g({cargoLevel(true)});
+    ShippedGame g(withLevels({cargoLevel(true)}));
     g.startCareer(0, 0);
     EXPECT_TRUE(g.gm->topCollider->activeSelf());
     g.run(0.9f);
     EXPECT_EQ(g.gm->cargoObject(), nullptr);
     g.run(0.2f);
     ASSERT_NE(g.gm->cargoObject(), nullptr);
-    EXPECT_EQ(g.gm->cargoObject()->name, "Barrels");
+    EXPECT_EQ(g.gm->cargoObject()->name, "BarrelsLoad");
     EXPECT_EQ(g.gm->cargoObject()->transform().parent(), &g.loadBed->transform());
     EXPECT_NE(g.loadBed->getComponent<CargoCollider>(), nullptr);
     EXPECT_TRUE(g.gm->topCollider->activeSelf());
     g.run(1.0f);
     EXPECT_FALSE(g.gm->topCollider->activeSelf());
-    // The load rests on the bed.
+    // The load rests on the bed: every barrel within its box.
     g.run(2);
     EXPECT_EQ(g.gm->gameState, GameState::Play);
-    EXPECT_NEAR(g.gm->cargoObject()->transform().position().x, g.loadBed->transform().position().x, 0.3f);
+    const platform::Transform& bed = g.loadBed->transform();
+    for (platform::Transform* barrel : g.gm->cargoObject()->transform().children()) {
+        const glm::vec3 local = bed.inverseTransformPoint(barrel->position());
+        EXPECT_LT(std::abs(local.x), 2.5f) << barrel->gameObject().name;
+        EXPECT_LT(std::abs(local.z), 1.3f) << barrel->gameObject().name;
+        EXPECT_GT(local.y, 0) << barrel->gameObject().name;
+    }
 }
 
 TEST(Cargo, LoadLostOffTheBedLosesACareerCargoLevel) {
-    GameplayScene g({cargoLevel()});
+    ShippedGame g(withLevels({cargoLevel()}));
     g.startCareer(0, 3);
     ASSERT_NE(g.gm->cargoObject(), nullptr);
     EXPECT_EQ(g.gm->cargoObject()->name, "LogsLoad");
     ASSERT_EQ(g.gm->gameState, GameState::Play);
-    g.gm->cargoObject()->transform().setPosition(g.truckGO->transform().position() + glm::vec3(8, 0, 0));
+    // One log of the load (the bed carries them now) falls off.
+    platform::Ref<platform::GameObject> log;
+    for (platform::Transform* t : g.loadBed->transform().children())
+        if (t->gameObject().getComponent<Log>()) log = &t->gameObject();
+    ASSERT_TRUE(log);
+    log->transform().setPosition(g.truckGO->transform().position() + g.truckGO->transform().right() * 8.0f);
     g.frames(2);
     EXPECT_EQ(g.gm->gameState, GameState::Play);
     g.run(0.75f);
@@ -81,33 +105,39 @@ TEST(Cargo, LoadLostOffTheBedLosesACareerCargoLevel) {
 
 TEST(Cargo, LogsLeavingTheBedDoNothingInFreerideOrLogLevels) {
     for (bool freeride : {true, false}) {
-        GameplayScene g({logLevel(5)});
-        if (freeride)
+        ShippedGame g(withLevels({logLevel(5)}));
+        if (freeride) {
             g.startFreeride(1);
-        else
+            awayFromDeliveryZones(g);
+        } else {
             g.startCareer(0, 1);
+        }
         // A log-loading level's bed carries a CargoCollider too; freeride puts none there.
         g.loadBed->addComponent<CargoCollider>();
-        platform::GameObject& log = logIn(g);
+        platform::Ref<platform::GameObject> log = &logIn(g);
         g.run(1);
-        log.transform().setPosition(g.truckGO->transform().position() + glm::vec3(10, 0, 0));
+        ASSERT_TRUE(log);
+        log->transform().setPosition(g.truckGO->transform().position() +
+                                     g.truckGO->transform().right() * 10.0f);
         g.run(1.5f);
         EXPECT_EQ(g.gm->gameState, GameState::Play) << (freeride ? "freeride" : "log level");
     }
 }
 
 TEST(Cargo, EnoughLogsOnTheBedWinALogLoadingLevelOneSecondLater) {
-    GameplayScene g({logLevel(3)});
+    ShippedGame g(withLevels({logLevel(3)}));
     g.startCareer(0, 1);
     EXPECT_NE(g.loadBed->getComponent<CargoCollider>(), nullptr);
     logIn(g, -0.8f);
     g.run(0.6f);
     EXPECT_EQ(g.gm->loggedCount(), 1);
-    platform::GameObject& second = logIn(g, 0);
+    platform::Ref<platform::GameObject> second = &logIn(g, 0);
     g.run(0.6f);
     EXPECT_EQ(g.gm->loggedCount(), 2);
     // One falls out again before the third arrives.
-    second.transform().setPosition(g.truckGO->transform().position() + glm::vec3(8, 0, 0));
+    ASSERT_TRUE(second);
+    second->transform().setPosition(g.truckGO->transform().position() +
+                                    g.truckGO->transform().right() * 8.0f);
     g.run(0.3f);
     EXPECT_EQ(g.gm->loggedCount(), 1);
     logIn(g, 0);
@@ -124,7 +154,7 @@ TEST(Cargo, EnoughLogsOnTheBedWinALogLoadingLevelOneSecondLater) {
 }
 
 TEST(Cargo, LogCountNeverGoesBelowZero) {
-    GameplayScene g({logLevel(3)});
+    ShippedGame g(withLevels({logLevel(3)}));
     g.startCareer(0);
     g.gm->RemoveLog();
     g.gm->RemoveLog();
@@ -134,9 +164,10 @@ TEST(Cargo, LogCountNeverGoesBelowZero) {
 }
 
 TEST(Cargo, LogsPutInOnlyThudOutsideLogLoadingLevels) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 1);
-    auto* counter = g.truckGO->findChild("LogCounter")->getComponent<LogsLoadTrigger>();
+    auto* counter = g.loadBed->getComponent<LogsLoadTrigger>();
+    ASSERT_NE(counter, nullptr);
     ASSERT_NE(counter->audioSource(), nullptr);
     logIn(g);
     g.frames(3);
@@ -145,7 +176,7 @@ TEST(Cargo, LogsPutInOnlyThudOutsideLogLoadingLevels) {
 }
 
 TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(1);
     auto logsAt = [&](platform::GameObject& spot) {
         int n = 0;
@@ -153,30 +184,33 @@ TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
             if (glm::distance(o->transform().position(), spot.transform().position()) < 3) ++n;
         return n;
     };
-    for (platform::GameObject* spot : g.logSpots) EXPECT_EQ(logsAt(*spot), 1);
+    for (auto& spot : g.parts->logSpawnPoints) EXPECT_EQ(logsAt(*spot), 1);
+    const size_t spots = g.parts->logSpawnPoints.size();
     std::vector<platform::GameObject*> logs = g.cargoObjects();
-    ASSERT_EQ(logs.size(), 3u);
+    ASSERT_EQ(logs.size(), spots);
     // New logs land under the spot's grandparent, at the spot's local pose.
-    EXPECT_EQ(logs[0]->transform().parent()->gameObject().name, "Forest");
-    EXPECT_NEAR(logs[0]->transform().eulerAngles().y, 90, 0.5f);
+    platform::Transform& spot = g.parts->logSpawnPoints[0]->transform();
+    EXPECT_EQ(logs[0]->transform().parent(), spot.parent()->parent());
+    EXPECT_NEAR(logs[0]->transform().localEulerAngles().y,
+                platform::angles::wrap360(spot.localEulerAngles().y + 90), 0.5f);
     EXPECT_NEAR(g.gm->spawnLogsTimer(), 300 - 1, 0.05f);
 
     // One log is carried away; the others still lie in their spots.
     platform::Ref<platform::GameObject> carried = logs[0];
     platform::Ref<platform::GameObject> left = logs[1];
-    carried->transform().setPosition({0, 1, 150});
+    carried->transform().setPosition(openGround(g, 1));
     g.run(300 - 1 - 0.1f);
     EXPECT_TRUE(left);
     g.run(0.3f);
     EXPECT_NEAR(g.gm->spawnLogsTimer(), 300, 0.3f);
     EXPECT_TRUE(carried);
     EXPECT_FALSE(left);
-    for (platform::GameObject* spot : g.logSpots) EXPECT_EQ(logsAt(*spot), 1);
-    EXPECT_EQ(g.cargoObjects().size(), 4u);
+    for (auto& spot : g.parts->logSpawnPoints) EXPECT_EQ(logsAt(*spot), 1);
+    EXPECT_EQ(g.cargoObjects().size(), spots + 1);
 }
 
 TEST(Cargo, RespawnTimerCountsOnlyInPlay) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(1);
     const float t = g.gm->spawnLogsTimer();
     g.gm->ChangeGameState(GameState::Pause);
@@ -185,22 +219,23 @@ TEST(Cargo, RespawnTimerCountsOnlyInPlay) {
 }
 
 TEST(Cargo, LogTriggerCarriesLogsAndLogDestroyGoesWithItsCarrier) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 1);
     platform::GameObject& grab = g.scene().create("Grapple");
-    grab.transform().setPosition({0, 2, 50});
+    const glm::vec3 in = openGround(g, 2), out = in + glm::vec3(0, 0, 20);
+    grab.transform().setPosition(in);
     auto& box = grab.addComponent<platform::BoxCollider>();
     box.setSize({3, 4, 5});
     box.setTrigger(true);
     grab.addComponent<LogTrigger>();
-    platform::Ref<platform::GameObject> log = &g.dropLog({0, 2, 50});
+    platform::Ref<platform::GameObject> log = &g.dropLog(in);
     g.frames(2);
     ASSERT_EQ(log->transform().parent(), &grab.transform());
-    log->transform().setPosition({0, 2, 70});
+    log->transform().setPosition(out);
     g.frames(2);
     EXPECT_EQ(log->transform().parent(), g.truckGO->transform().parent());
     // Back in the grapple, then the grapple is hidden: the log goes with it.
-    log->transform().setPosition({0, 2, 50});
+    log->transform().setPosition(in);
     g.frames(2);
     ASSERT_EQ(log->transform().parent(), &grab.transform());
     grab.setActive(false);
@@ -209,8 +244,8 @@ TEST(Cargo, LogTriggerCarriesLogsAndLogDestroyGoesWithItsCarrier) {
 }
 
 TEST(Cargo, LogsSettleToSleepSooner) {
-    GameplayScene g({TestLevel{}});
-    platform::GameObject& log = g.dropLog({0, 2, 50});
+    ShippedGame g(withLevels({ShippedLevel{}}));
+    platform::GameObject& log = g.dropLog(openGround(g, 2));
     g.frames(1);
     EXPECT_FLOAT_EQ(log.getComponent<platform::Rigidbody>()->sleepThreshold(), 0.1f);
 }

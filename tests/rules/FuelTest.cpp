@@ -2,7 +2,7 @@
 // and the reset to a checkpoint.
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "data/PlayerData.h"
 #include "outreach/QVAdsManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -18,17 +18,17 @@ using namespace loghaul::test;
 
 namespace {
 
-std::string popupText(GameplayScene& g) {
+std::string popupText(ShippedGame& g) {
     return g.gm->popupInfo->label->text;
 }
-bool popupShown(GameplayScene& g) {
+bool popupShown(ShippedGame& g) {
     return g.gm->popupInfo->gameObject().activeSelf();
 }
 
 }  // namespace
 
 TEST(Fuel, StandingStillWithTheEngineRunningUsesNone) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     ASSERT_TRUE(g.truck->engineRunning);
     g.run(10);
@@ -36,7 +36,7 @@ TEST(Fuel, StandingStillWithTheEngineRunningUsesNone) {
 }
 
 TEST(Fuel, DrivingUsesTwoTenthsPerSecond) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     g.truckBody().setVelocity({0, 0, 3});
     g.drive(0.3f);
@@ -48,7 +48,7 @@ TEST(Fuel, DrivingUsesTwoTenthsPerSecond) {
 }
 
 TEST(Fuel, PausedTimeUsesNone) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     g.truckBody().setVelocity({0, 0, 5});
     g.drive(1);
@@ -60,7 +60,7 @@ TEST(Fuel, PausedTimeUsesNone) {
 }
 
 TEST(Fuel, EmptyTankStopsTheEngineWithAPopupAndARefillStartsIt) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     ASSERT_TRUE(g.truck->engineRunning);
     g.drive(0.3f);
@@ -82,7 +82,7 @@ TEST(Fuel, EmptyTankStopsTheEngineWithAPopupAndARefillStartsIt) {
 }
 
 TEST(Fuel, BrokenCarStopsTheEngineWithAPopupAndARepairStartsIt) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     PlayerData::setDurability(7.9f);
     EXPECT_FALSE(g.truck->engineRunning);
@@ -97,7 +97,7 @@ TEST(Fuel, BrokenCarStopsTheEngineWithAPopupAndARepairStartsIt) {
 }
 
 TEST(Fuel, DryAndBrokenNeedsBothToRestart) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 2);
     PlayerData::setFuel(1);
     PlayerData::setDurability(5);
@@ -117,15 +117,12 @@ TEST(Fuel, ImpactsCostDurabilityByTheirSpeedButNotWithCargo) {
         float cost;
     };
     for (Case c : {Case{7, false, 15}, Case{5, false, 5}, Case{7, true, 0}}) {
-        TestLevel l;
-        l.startPointNum = 2;
-        GameplayScene g({l});
-        if (c.cargo) g.wall->tag = "Cargo";
+        ShippedGame g(withLevels({ShippedLevel{}}));
         g.startCareer(0, 1);
-        g.teleport({g.wall->transform().position().x, 1.6f, 35});
-        g.frames(1);
-        g.truckBody().setVelocity({0, 0, c.speed});
-        g.trailerGO->getComponent<platform::Rigidbody>()->setVelocity({0, 0, c.speed});
+        // A low wall: only the chassis meets it (each collider of the truck that touches reports a
+        // collision of its own).
+        g.yardWall(1.2f).tag = c.cargo ? "Cargo" : "Untagged";
+        g.launchFromYard(c.speed);
         g.run(0.6f);
         EXPECT_FLOAT_EQ(100 - PlayerData::Durability(), c.cost)
             << "speed " << c.speed << " cargo " << c.cargo;
@@ -139,22 +136,22 @@ TEST(Fuel, RescueButtonTakesTheCarToTheNearestOrTheServiceCheckpoint) {
         int expected;  // index into checkPoints; -1: the nearest
     };
     for (Case c : {Case{50, 50, -1}, Case{5, 50, 18}, Case{5, 5, 18}, Case{50, 7, 19}}) {
-        GameplayScene g({TestLevel{}});
+        ShippedGame g(withLevels({ShippedLevel{}}));
         g.startCareer(0, 1);
-        g.teleport(g.checkPoints[2]->transform().position() + glm::vec3(3, 0, 1));
+        g.teleport(g.parts->checkPoints[2]->transform().position() + glm::vec3(3, 0, 1));
         PlayerData::setFuel(c.fuel);
         PlayerData::setDurability(c.durability);
         g.gm->RescueButton();
         const int idx = c.expected < 0 ? 2 : c.expected;
         EXPECT_EQ(g.truckGO->transform().position(),
-                  g.checkPoints[static_cast<size_t>(idx)]->transform().position())
+                  g.parts->checkPoints[static_cast<size_t>(idx)]->transform().position())
             << "fuel " << c.fuel << " durability " << c.durability;
         EXPECT_EQ(PlayerData::Fuel(), c.fuel);
     }
 }
 
 TEST(Fuel, ServiceButtonRunsTheActionThenHidesAndSavesTheProfile) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0);
     int actions = 0;
     g.gm->SetFuelInteractionButton(
@@ -185,7 +182,7 @@ TEST(Fuel, ServiceButtonRunsTheActionThenHidesAndSavesTheProfile) {
 }
 
 TEST(Fuel, EachRewardedAdPaysFiveHundredAndStoresTheBalance) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0);
     PlayerData::setDurability(42);
     QVAdsManager::IncentivizedComplited.raise();
@@ -196,7 +193,7 @@ TEST(Fuel, EachRewardedAdPaysFiveHundredAndStoresTheBalance) {
 }
 
 TEST(Fuel, EveryChangeOfTheBalanceReachesTheStoredGold) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.gm->ChangeGameState(GameState::LevelsMenu);
     g.data().userCash = 1234;  // a purchase or a rescue fee, made by another controller
     g.frames(1);
@@ -208,13 +205,13 @@ TEST(Fuel, EveryChangeOfTheBalanceReachesTheStoredGold) {
 }
 
 TEST(Fuel, AddGoldWithoutAReadyAdDoesNothing) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.gm->AddGold();
     EXPECT_EQ(g.data().userCash, 0);
 }
 
 TEST(Fuel, FreerideSaveStoresPoseFuelDurabilityAndGold) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(1);
     g.data().userCash = 77;
     PlayerData::setFuel(55);
@@ -235,7 +232,7 @@ TEST(Fuel, FreerideSaveStoresPoseFuelDurabilityAndGold) {
 
 TEST(Fuel, QuittingDuringFreerideSavesTheCar) {
     {
-        GameplayScene g({TestLevel{}});
+        ShippedGame g(withLevels({ShippedLevel{}}));
         g.startFreeride(1);
         PlayerData::setFuel(33);
         g.engine.shutdown();
@@ -243,7 +240,7 @@ TEST(Fuel, QuittingDuringFreerideSavesTheCar) {
         EXPECT_TRUE(platform::Settings::shared().has("HasFreeRidePos"));
     }
     {
-        GameplayScene g({TestLevel{}});
+        ShippedGame g(withLevels({ShippedLevel{}}));
         g.startCareer(0, 0.2f);
         g.engine.shutdown();
         EXPECT_FALSE(platform::Settings::shared().has("HasFreeRidePos"));

@@ -1,7 +1,7 @@
 // The game state, its broadcast, the controller's creation and the level start.
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "gameplay/FinishContainer.h"
 #include "gameplay/Log.h"
 #include "platform/core/Log.h"
@@ -17,7 +17,7 @@ using namespace loghaul;
 using namespace loghaul::test;
 
 TEST(GameStateFlow, ControllerStartsPausedAndIgnoresRequestsForTheCurrentState) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     EXPECT_EQ(g.gm->gameState, GameState::Pause);
     g.gm->ChangeGameState(GameState::Pause);
     EXPECT_TRUE(g.broadcasts.empty());
@@ -27,7 +27,7 @@ TEST(GameStateFlow, ControllerStartsPausedAndIgnoresRequestsForTheCurrentState) 
 }
 
 TEST(GameStateFlow, ListenersRunInOrderAndANestedRequestIsHandledAtOnce) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     std::vector<std::string> calls;
     int owner = 0;
     GameMaster::addOnGameStateChange(
@@ -46,32 +46,34 @@ TEST(GameStateFlow, ListenersRunInOrderAndANestedRequestIsHandledAtOnce) {
 }
 
 TEST(GameStateFlow, BroadcastWithoutListenersWarnsAndStillChangesTheState) {
-    GameplayScene g({TestLevel{}});
-    GameMaster::removeOnGameStateChangeOwner(&g);
+    // The game always listens; a bare controller has no listeners.
+    platform::Engine engine;
+    auto& gm = engine.scene().create("GameMaster").addComponent<GameMaster>();
     platform::Log::clear();
-    g.gm->ChangeGameState(GameState::LevelsMenu);
-    EXPECT_EQ(g.gm->gameState, GameState::LevelsMenu);
+    gm.ChangeGameState(GameState::LevelsMenu);
+    EXPECT_EQ(gm.gameState, GameState::LevelsMenu);
     EXPECT_TRUE(platform::Log::contains("No listeners found for event 'onGameStateChange'",
                                         platform::LogLevel::Warning));
 }
 
 TEST(GameStateFlow, GoldBalanceIsTakenFromTheStoredSetting) {
-    GameplayScene first({TestLevel{}});
+    ShippedGameOptions again = withLevels({ShippedLevel{}});
+    ShippedGame first(withLevels({ShippedLevel{}}));
     first.data().userCash = 999;
     first.data().saveContainer();
-    const std::filesystem::path folder = first.dataFolder();
+    again.dataFolder = first.dataFolder();
     {
         // "GameData.dat" says 999, no "gold" is stored: the balance starts at 0.
-        GameplayScene again({TestLevel{}}, folder);
-        EXPECT_EQ(again.data().userCash, 0);
+        ShippedGame second(again);
+        EXPECT_EQ(second.data().userCash, 0);
         platform::Settings::shared().setInt("gold", 321);
     }
-    GameplayScene third({TestLevel{}}, folder);
+    ShippedGame third(again);
     EXPECT_EQ(third.data().userCash, 321);
 }
 
 TEST(GameStateFlow, StartGameBroadcastsPlayWithTimeStoppedThenRunsIt) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     float scaleSeen = -1;
     bool carActiveSeen = true;
     int owner = 0;
@@ -91,28 +93,28 @@ TEST(GameStateFlow, StartGameBroadcastsPlayWithTimeStoppedThenRunsIt) {
 }
 
 TEST(GameStateFlow, RestartRemovesTheLogsCargoAndFinishZonesOfThePreviousRun) {
-    TestLevel cargo;
+    ShippedLevel cargo;
     cargo.enableCargo = true;
-    GameplayScene g({cargo});
+    ShippedGame g(withLevels({cargo}));
     g.startCareer(0, 2.5f);
     ASSERT_NE(g.gm->cargoObject(), nullptr);
     platform::Ref<platform::GameObject> load = g.gm->cargoObject();
     platform::Ref<platform::GameObject> loose = &g.dropLog({0, 1, 30});
-    platform::Ref<FinishContainer> finish = g.spawnPoints[2]->getComponent<FinishContainer>();
+    platform::Ref<FinishContainer> finish = g.parts->spawnPoints[2]->getComponent<FinishContainer>();
     ASSERT_TRUE(finish);
     g.gm->ChangeGameState(GameState::Lose);
     g.startCareer(0, 0.1f);
     EXPECT_FALSE(load);
     EXPECT_FALSE(loose);
     EXPECT_FALSE(finish);
-    EXPECT_EQ(g.spawnPoints[2]->getComponents<FinishContainer>().size(), 1u);
+    EXPECT_EQ(g.parts->spawnPoints[2]->getComponents<FinishContainer>().size(), 1u);
     EXPECT_EQ(g.gm->loggedCount(), 0);
 }
 
 TEST(GameStateFlow, LevelStartPreparesTheCraneTheHudAndTheServiceButtons) {
-    TestLevel cargo;
+    ShippedLevel cargo;
     cargo.enableCargo = true;
-    GameplayScene g({TestLevel{}, cargo});
+    ShippedGame g(withLevels({ShippedLevel{}, cargo}));
     UIMaster::instance->craneButton->setActive(false);
     g.startCareer(0, 0);
     EXPECT_TRUE(UIMaster::instance->craneButton->activeSelf());
@@ -139,12 +141,12 @@ TEST(GameStateFlow, AControllerWithoutItsWiringLogsAndStillChangesState) {
     EXPECT_EQ(gm.gameState, GameState::StartMenu);
     // A level start without its scene stops with a logged error, not a crash.
     EXPECT_THROW(gm.StartGame(), platform::MissingObjectError);
-    engine.runFrames(2, kStep);
+    engine.runFrames(2, kShippedStep);
     EXPECT_EQ(GameMaster::instance, &gm);
 }
 
 TEST(GameStateFlow, DeleteSaveClearsEveryStoredSetting) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     platform::Settings::shared().setInt("gold", 5);
     platform::Settings::shared().setFloat("fuel", 5);
     g.gm->DeleteSave();
@@ -152,7 +154,7 @@ TEST(GameStateFlow, DeleteSaveClearsEveryStoredSetting) {
 }
 
 TEST(GameStateFlow, ServiceButtonsBeforeTheFirstLevelStartStopWithAMissingObject) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     EXPECT_THROW(g.gm->SetFuelInteractionButton(true, "x", nullptr, true, true),
                  platform::MissingObjectError);
     EXPECT_THROW(g.gm->SetRepairInteractionButton(true, "x", nullptr, true, true),

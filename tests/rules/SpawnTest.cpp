@@ -1,7 +1,7 @@
 // Car spawning in career and freeride, the garage upgrades, low gear and the differential lock.
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "data/PlayerData.h"
 #include "gameplay/FinishContainer.h"
 #include "platform/math/Angles.h"
@@ -17,13 +17,13 @@ using namespace loghaul;
 using namespace loghaul::test;
 
 TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
-    TestLevel l;
+    ShippedLevel l;
     l.startPointNum = 4;
-    GameplayScene g({l});
+    ShippedGame g(withLevels({l}));
     PlayerData::instance->GetCurrentCar()->tankVolume = 12;
     PlayerData::instance->GetCurrentCar()->durability = 3;
     g.startCareer(0, 0);
-    const glm::vec3 sp = g.spawnPoints[3]->transform().position();
+    const glm::vec3 sp = g.parts->spawnPoints[3]->transform().position();
     EXPECT_EQ(g.truckGO->transform().position(), sp);
     EXPECT_EQ(g.trailerGO->transform().localPosition(), glm::vec3(0, 0, -6.09f));
     EXPECT_FLOAT_EQ(PlayerData::Fuel(), 100);
@@ -35,9 +35,10 @@ TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
     EXPECT_FALSE(g.gm->inDirt);
     // Every dirt emitter but the last is switched on.
     platform::GameObject* dirt = g.truckGO->findChild("DirtParticles");
-    EXPECT_TRUE(dirt->transform().child(0).gameObject().activeSelf());
-    EXPECT_TRUE(dirt->transform().child(1).gameObject().activeSelf());
-    EXPECT_FALSE(dirt->transform().child(2).gameObject().activeSelf());
+    const int emitters = dirt->transform().childCount();
+    ASSERT_GE(emitters, 2);
+    for (int k = 0; k < emitters; ++k)
+        EXPECT_EQ(dirt->transform().child(k).gameObject().activeSelf(), k < emitters - 1) << k;
 
     // The engine is asked to start and runs after its start-up delay; the truck settles.
     EXPECT_FALSE(g.truck->engineRunning);
@@ -48,7 +49,7 @@ TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
 }
 
 TEST(Spawn, FreerideStartsFromTheStoredPoseFuelAndDurability) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     platform::Settings& s = platform::Settings::shared();
     s.setInt("HasFreeRidePos", 1);
     s.setFloat("playerPosX", 20);
@@ -75,14 +76,14 @@ TEST(Spawn, FreerideStartsFromTheStoredPoseFuelAndDurability) {
 }
 
 TEST(Spawn, FreerideWithoutAStoredPoseStartsAtTheSixthSpawnPoint) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startFreeride(0);
-    EXPECT_EQ(g.truckGO->transform().position(), g.spawnPoints[5]->transform().position());
+    EXPECT_EQ(g.truckGO->transform().position(), g.parts->spawnPoints[5]->transform().position());
     EXPECT_FLOAT_EQ(PlayerData::Fuel(), 100);
 }
 
 TEST(Spawn, StoredFuelWithoutDurabilityReadsZeroDurability) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     platform::Settings::shared().setFloat("fuel", 30);
     g.startFreeride(0);
     EXPECT_FLOAT_EQ(PlayerData::Fuel(), 30);
@@ -90,7 +91,7 @@ TEST(Spawn, StoredFuelWithoutDurabilityReadsZeroDurability) {
 }
 
 TEST(Spawn, AlmostDryStoredTankStillStartsTheEngineUntilTheNextFuelChange) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     platform::Settings::shared().setFloat("fuel", 1);
     platform::Settings::shared().setFloat("durability", 50);
     g.startFreeride(0);
@@ -104,12 +105,12 @@ TEST(Spawn, AlmostDryStoredTankStillStartsTheEngineUntilTheNextFuelChange) {
 }
 
 TEST(Spawn, FreerideAfterACareerLevelPlacesNoCargoAndCountsNothing) {
-    TestLevel hard;
+    ShippedLevel hard;
     hard.enableCargo = true;
     hard.enableCrashes = true;
     hard.crashCount = 1;
     hard.timeLimit = 5;
-    GameplayScene g({hard});
+    ShippedGame g(withLevels({hard}));
     g.startCareer(0, 2.5f);
     ASSERT_NE(g.gm->cargoObject(), nullptr);
     g.startFreeride(3);
@@ -125,7 +126,7 @@ TEST(Spawn, FreerideAfterACareerLevelPlacesNoCargoAndCountsNothing) {
 }
 
 TEST(Spawn, UpgradesTakeEffectFromTheNextLevelStart) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0, 0);
     EXPECT_FLOAT_EQ(g.truck->engineTorque, 3000);
     EXPECT_FLOAT_EQ(g.truck->brake, 5000);
@@ -141,7 +142,7 @@ TEST(Spawn, UpgradesTakeEffectFromTheNextLevelStart) {
 }
 
 TEST(Spawn, LowGearRestoresExactlyWhatWasInForce) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.data().upgradesData->engine = 4;
     g.startCareer(0);
     g.truck->maxspeed = 63;
@@ -163,7 +164,7 @@ TEST(Spawn, LowGearRestoresExactlyWhatWasInForce) {
 }
 
 TEST(Spawn, DiffLockSwitchesTheAutomaticGearboxOffAndOn) {
-    GameplayScene g({TestLevel{}});
+    ShippedGame g(withLevels({ShippedLevel{}}));
     g.startCareer(0);
     g.gm->DiffLock();
     EXPECT_TRUE(g.gm->diffLock);
@@ -176,11 +177,11 @@ TEST(Spawn, DiffLockSwitchesTheAutomaticGearboxOffAndOn) {
 }
 
 TEST(Spawn, LevelStartResetsTheCrashCountAndTimer) {
-    TestLevel l;
+    ShippedLevel l;
     l.enableCrashes = true;
     l.crashCount = 5;
     l.timeLimit = 100;
-    GameplayScene g({l});
+    ShippedGame g(withLevels({l}));
     g.startCareer(0);
     g.gm->AddCrash();
     g.run(3);

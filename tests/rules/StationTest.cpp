@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameplayScene.h"
+#include "tests/support/ShippedGame.h"
 #include "data/PlayerData.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -16,7 +16,7 @@ namespace {
 // A freeride run with stations: a station is a trigger volume the test moves onto the parked
 // truck (the car drives in) and away again (the car drives out).
 struct StationWorld {
-    test::GameplayScene game{{test::TestLevel{}}};
+    test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
     GameMaster& gm = *game.gm;
 
     StationWorld() {

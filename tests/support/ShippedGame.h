@@ -29,7 +29,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
+#include "platform/math/Angles.h"
 #include "platform/net/UrlOpener.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/storage/DataFolder.h"
@@ -160,12 +162,14 @@ class ShippedGame {
     // the mode and starts the run as the screen switcher does on StartLevel; then lets the truck
     // settle.
     void startCareer(int levelIndex, float settleSeconds = 0.5f) {
+        boot();
         data().gameMode = GameModes::CAREER;
         data().currentLevel = levelIndex;
         gm->ChangeGameState(GameState::StartLevel);
         run(settleSeconds);
     }
     void startFreeride(float settleSeconds = 0.5f) {
+        boot();
         data().gameMode = GameModes::FREERIDE;
         gm->ChangeGameState(GameState::StartLevel);
         run(settleSeconds);
@@ -239,7 +243,53 @@ class ShippedGame {
         return true;
     }
 
+    // A loose log of the game's freeride kind (its log rules on it), dropped at a world position.
+    platform::GameObject& dropLog(const glm::vec3& position) {
+        platform::GameObject& log = scene().instantiate(gm->logFreerideTemplate);
+        log.transform().setPosition(position);
+        return log;
+    }
+    // A plain solid box, a test's own object: a wall to drive into, a stand to rest things on.
+    platform::GameObject& obstacle(const glm::vec3& centre, const glm::vec3& size) {
+        platform::GameObject& o = scene().create("TestObstacle");
+        o.transform().setPosition(centre);
+        o.addComponent<platform::BoxCollider>().setSize(size);
+        return o;
+    }
+    // The truck at rest on the ground at (x, z), facing `yaw` degrees (0 faces +Z).
+    void park(float x, float z, float yaw = 0) {
+        teleport({x, groundAt(x, z) + content::MapLayout::kSpawnClearance, z},
+                 platform::angles::fromEuler({0, yaw, 0}));
+        truckBody().setVelocity(glm::vec3(0));
+        trailerGO->getComponent<platform::Rigidbody>()->setVelocity(glm::vec3(0));
+    }
+    // The depot yard: flat ground around spawn point 1, open for 25 m along its heading.
+    glm::vec3 yard() const { return parts->spawnPoints[0]->transform().position(); }
+    float yardYaw() const { return parts->spawnPoints[0]->transform().eulerAngles().y; }
+    // A wall across the yard, 6 m ahead of spawn point 1.
+    platform::GameObject& yardWall(float height = 3) {
+        const glm::vec3 at = yard() + content::forwardFromYaw(yardYaw()) * 6.0f;
+        platform::GameObject& wall =
+            obstacle({at.x, groundAt(at.x, at.z) + height / 2, at.z}, {12, height, 1});
+        wall.transform().setRotation(platform::angles::fromEuler({0, yardYaw(), 0}));
+        return wall;
+    }
+    // The truck at spawn point 1, truck and trailer sent off at `speed` m/s along its heading (the
+    // trailer goes along, or the hitch would hold the truck back).
+    void launchFromYard(float speed) {
+        park(yard().x, yard().z, yardYaw());
+        frames(1);
+        const glm::vec3 v = content::forwardFromYaw(yardYaw()) * speed;
+        truckBody().setVelocity(v);
+        trailerGO->getComponent<platform::Rigidbody>()->setVelocity(v);
+    }
+
   private:
+    // The game's first frame opens the start menu; a level started before it would be left at once.
+    void boot() {
+        if (engine.time().frameCount == 0) frames(1);
+    }
+
     static std::shared_ptr<DataContainer> catalogue(const std::vector<ShippedLevel>& levels) {
         auto container = content::GameRules::loadCatalogue();
         container->levelSettings.clear();
@@ -267,5 +317,12 @@ class ShippedGame {
     std::filesystem::path folder_;
     bool ownFolder_ = false;
 };
+
+// The options of a run on a test's own career levels.
+inline ShippedGameOptions withLevels(std::vector<ShippedLevel> levels) {
+    ShippedGameOptions o;
+    o.levels = std::move(levels);
+    return o;
+}
 
 }  // namespace loghaul::test
