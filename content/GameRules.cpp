@@ -26,6 +26,7 @@
 #include "gameplay/LogsSpawnPoint.h"
 #include "gameplay/TargetArrow.h"
 #include "outreach/QVAdsManager.h"
+#include "outreach/QVSocialButtons.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -38,8 +39,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/Deformable.h"
 #include "services/Deformer.h"
@@ -47,6 +50,7 @@
 #include "services/HeadLights.h"
 #include "services/HornButton.h"
 #include "services/ObjectBreaker.h"
+#include "services/kostilBody.h"
 #include "services/RainEffect.h"
 #include "services/RefillStat.h"
 #include "services/RescueCheckPoint.h"
@@ -152,6 +156,9 @@ void wireTruck(TruckParts& truck, Screens& screens) {
     bed.addComponent<LogsLoadTrigger>().fallSound = Sounds::shared().treeCrack;
     bed.addComponent<LogTrigger>();
     truck.directionArrow->addComponent<TargetArrow>();
+    // The truck and its trailer are kept from the sudden kicks a falling tree or a winch jerk gives.
+    for (GameObject* body : {truck.car.get(), truck.trailer.get()})
+        body->addComponent<kostilBody>(*body->getComponent<Rigidbody>());
     auto& breaker = truck.breaker->addComponent<ObjectBreaker>();
     breaker.winchButtonClose = &screens.button("StopDragging");
 
@@ -167,6 +174,11 @@ void wireTruck(TruckParts& truck, Screens& screens) {
     GameObject& hornButton = screens.button("HornButton").gameObject();
     soundOn(hornButton, Sounds::shared().horn, false);
     hornButton.addComponent<HornButton>().hornBtn = &screens.button("HornButton");
+
+    Ref<VehicleCameraRig> rig = vc.cameraRig;
+    screens.button("NextView").onClick.add([rig] {
+        if (rig) rig->NextView();
+    });
 
     connectCarControls(screens, vc);
     connectCrane(screens, *truck.manipulator, car);
@@ -251,6 +263,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.gameCamera = parts.gameCamera.get();
     refs.rescueCheckPoints = parts.props.rescuePoints.get();
     refs.levelCount = levelCount;
+    refs.storeAddress =
+        QVSocialButtons::storePage(outreach.social.storeSite, platform::DataFolder::packageIdentifier());
     Screens& screens = buildScreens(scene, refs);
     wireFog(fog, content.map(), content.minimapPicture(), screens);
     parts.screens = &screens;
