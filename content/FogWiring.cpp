@@ -52,7 +52,8 @@ void wireFog(platform::FogMap& fog, const MapLayout& map, const MapPicture& pict
     // The marker stands in the world over the car while the game is played, and stays put in a
     // pause or on a menu.
     platform::GameObject& carPoint = k.scene().create("MinimapCarPoint");
-    carPoint.transform().setPosition({fog.worldMin.x + fog.worldSize / 2, 0, fog.worldMin.y + fog.worldSize / 2});
+    carPoint.transform().setPosition(
+        {fog.worldMin.x + fog.worldSize / 2, 0, fog.worldMin.y + fog.worldSize / 2});
     mini.gameObject().addComponent<MinimapMaster>().carPoint = carPoint;
     auto& follow = mini.gameObject().addComponent<MinimapCarDot>();
     follow.dot = dot.gameObject().getComponent<platform::RectTransform>();

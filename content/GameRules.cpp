@@ -108,6 +108,25 @@ Prefab withLogRules(Prefab p, bool destroyWhenDisabled) {
     return p;
 }
 
+// Every body of a load is kept from sudden kicks: the pop of a stacked load as it is placed, a
+// log bouncing as it drops onto the bed.
+Prefab withStabilisers(Prefab p) {
+    auto build = p.build;
+    p.build = [build](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& root = build(scene, parent);
+        std::vector<Transform*> open{&root.transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (auto* body = t->gameObject().getComponent<Rigidbody>())
+                t->gameObject().addComponent<kostilBody>(*body);
+            for (Transform* c : t->children()) open.push_back(c);
+        }
+        return root;
+    };
+    return p;
+}
+
 AudioSource& soundOn(GameObject& o, const AudioClipPtr& clip, bool loop) {
     auto& s = o.addComponent<AudioSource>();
     s.setClip(clip);
@@ -156,9 +175,6 @@ void wireTruck(TruckParts& truck, Screens& screens) {
     bed.addComponent<LogsLoadTrigger>().fallSound = Sounds::shared().treeCrack;
     bed.addComponent<LogTrigger>();
     truck.directionArrow->addComponent<TargetArrow>();
-    // The truck and its trailer are kept from the sudden kicks a falling tree or a winch jerk gives.
-    for (GameObject* body : {truck.car.get(), truck.trailer.get()})
-        body->addComponent<kostilBody>(*body->getComponent<Rigidbody>());
     auto& breaker = truck.breaker->addComponent<ObjectBreaker>();
     breaker.winchButtonClose = &screens.button("StopDragging");
 
@@ -314,9 +330,9 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.cargoSpawnPoint = truck.cargoSpawnPoint;
     gm.topCollider = truck.topCollider;
     gm.trailer = truck.trailer;
-    gm.logsTemplate = withLogRules(Prefabs::logLoad(), false);
-    gm.barrelsTemplate = Prefabs::barrelLoad();
-    gm.logFreerideTemplate = withLogRules(Prefabs::freerideLog(), true);
+    gm.logsTemplate = withStabilisers(withLogRules(Prefabs::logLoad(), false));
+    gm.barrelsTemplate = withStabilisers(Prefabs::barrelLoad());
+    gm.logFreerideTemplate = withStabilisers(withLogRules(Prefabs::freerideLog(), true));
     gm.fogMap = fog;
     gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);
     gm.MudAudioSource = truck.mud;

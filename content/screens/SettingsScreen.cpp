@@ -169,8 +169,8 @@ void buildSettingsScreen(Screens& s) {
         look::kInk);
 
     // Bottom-left: start over, behind a second press; only from the start menu, not mid-level.
-    GameObject& startOverGroup = k.panel(root, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0})
-                                     .gameObject();
+    GameObject& startOverGroup =
+        k.panel(root, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
     startOverGroup.getComponent<platform::Image>()->raycastTarget = false;
     platform::Ref<GameObject> ask =
         k.button(startOverGroup, "StartOver", "START OVER", {0, 0}, {0, 0}, {300, 70}, {}, look::kBad)
@@ -206,7 +206,8 @@ void buildSettingsScreen(Screens& s) {
         };
     };
     if (s.startMenu)
-        k.button(*s.startMenu, "OpenSettings", "SETTINGS", {0.5f, 0.5f}, {0, -190}, {360, 80}, openFrom(true));
+        k.button(*s.startMenu, "OpenSettings", "SETTINGS", {0.5f, 0.5f}, {0, -190}, {360, 80},
+                 openFrom(true));
     if (s.pause)
         k.button(*s.pause, "OpenSettings", "SETTINGS", {1, 1}, {-24, -24}, {240, 70}, openFrom(false));
     labels->controlsHelp = s.controlsHelp;
