@@ -108,8 +108,9 @@ Prefab withLogRules(Prefab p, bool destroyWhenDisabled) {
     return p;
 }
 
-// Every body of a load is kept from sudden kicks: the pop of a stacked load as it is placed, a
-// log bouncing as it drops onto the bed.
+// The logs the crane handles are kept from sudden kicks: one dropped from the grapple lands on the
+// bed or the ground without bouncing off. Not the truck (the winch pulls it by setting its
+// velocity) nor a load stacked on the bed (it would keep the stack from settling and spill it).
 Prefab withStabilisers(Prefab p) {
     auto build = p.build;
     p.build = [build](Scene& scene, Transform* parent) -> GameObject& {
@@ -330,8 +331,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.cargoSpawnPoint = truck.cargoSpawnPoint;
     gm.topCollider = truck.topCollider;
     gm.trailer = truck.trailer;
-    gm.logsTemplate = withStabilisers(withLogRules(Prefabs::logLoad(), false));
-    gm.barrelsTemplate = withStabilisers(Prefabs::barrelLoad());
+    gm.logsTemplate = withLogRules(Prefabs::logLoad(), false);
+    gm.barrelsTemplate = Prefabs::barrelLoad();
     gm.logFreerideTemplate = withStabilisers(withLogRules(Prefabs::freerideLog(), true));
     gm.fogMap = fog;
     gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);

@@ -8,6 +8,7 @@
 #include "data/FogMap.h"
 #include "data/GameData.h"
 #include "equipment/Manipulator.h"
+#include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RateUsPrompt.h"
 #include "platform/vehicle/VehicleCameraRig.h"
@@ -113,31 +114,22 @@ TEST(ShippedBindings, ServiceOfferFollowsTheBalance) {
     }
 }
 
-// Every body of the loads the game places carries the stabiliser on its own body.
-TEST(ShippedBindings, LoadBodiesCarryTheStabiliser) {
-    ShippedGameOptions o;
-    ShippedLevel logs, barrels;
-    logs.enableCargo = true;
-    barrels.enableCargo = true;
-    barrels.barrels = true;
-    o.levels = {logs, barrels};
-    ShippedGame g(o);
+// The logs the crane handles (those laid out at the log sites) each carry the stabiliser on their
+// own body.
+TEST(ShippedBindings, SiteLogsCarryTheStabiliser) {
+    ShippedGame g;
     g.frames(2);
-    for (int level : {0, 1}) {
-        SCOPED_TRACE(level);
-        g.startCareer(level, 2.5f);  // the load is placed a second after the start
-        const auto cargo = g.cargoObjects();
-        int bodies = 0;
-        for (platform::GameObject* c : cargo) {
-            auto* body = c->getComponent<platform::Rigidbody>();
-            if (!body) continue;
-            ++bodies;
-            auto* stabiliser = c->getComponent<loghaul::kostilBody>();
-            ASSERT_TRUE(stabiliser) << c->name;
-            EXPECT_EQ(stabiliser->SelfRigidbody.get(), body);
-        }
-        EXPECT_GT(bodies, 5);
+    g.startFreeride(2);
+    int logs = 0;
+    for (platform::GameObject* c : g.cargoObjects()) {
+        auto* body = c->getComponent<platform::Rigidbody>();
+        if (!body || !c->getComponent<loghaul::Log>()) continue;
+        ++logs;
+        auto* stabiliser = c->getComponent<loghaul::kostilBody>();
+        ASSERT_TRUE(stabiliser) << c->name;
+        EXPECT_EQ(stabiliser->SelfRigidbody.get(), body);
     }
+    EXPECT_GT(logs, 1);
 }
 
 // CENTRE swings a turned crane back to straight.
@@ -155,7 +147,7 @@ TEST(ShippedBindings, CentreSwingsTheCraneStraight) {
     EXPECT_LT(std::min(yaw, 360 - yaw), 2.0f) << yaw;
 }
 
-// VIEW steps the game camera through its views.
+// VIEW and its key step the game camera through its views.
 TEST(ShippedBindings, ViewButtonStepsTheCamera) {
     ShippedGame g;
     g.frames(2);
@@ -163,8 +155,16 @@ TEST(ShippedBindings, ViewButtonStepsTheCamera) {
     auto* rig = g.gameCamera->getComponent<platform::VehicleCameraRig>();
     ASSERT_TRUE(rig);
     const int first = rig->currentView;
+    const int count = static_cast<int>(rig->views.size());
     g.press("NextView");
-    EXPECT_EQ(rig->currentView, (first + 1) % static_cast<int>(rig->views.size()));
+    EXPECT_EQ(rig->currentView, (first + 1) % count);
+    // Its key presses the button.
+    platform::Input& input = *g.engine.find<platform::Input>();
+    input.keyEvent(platform::Key::B, true);
+    g.frames(2);
+    input.keyEvent(platform::Key::B, false);
+    g.frames(2);
+    EXPECT_EQ(rig->currentView, (first + 2) % count);
 }
 
 // START OVER, confirmed, clears the progress, gold, upgrades and the profile, also for the next
