@@ -339,6 +339,11 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.MudAudioSource = truck.mud;
     gm.winch = winch;
     wireScreensToGame(screens, gm);
+    // A crash is a hard knock of the truck's body on anything but its own load.
+    Ref<GameMaster> crashes = gm;
+    truck.controller->onImpact.add([crashes](const VehicleImpact& i) {
+        if (crashes && !(i.other && i.other->compareTag(tags::Cargo))) crashes->AddCrash();
+    });
     parts.gameMaster = gm;
     gmGO.setActive(true);
     winchGO.setActive(true);

@@ -9,6 +9,7 @@
 #include "data/GameData.h"
 #include "equipment/Manipulator.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RateUsPrompt.h"
 #include "platform/vehicle/VehicleCameraRig.h"
@@ -130,6 +131,30 @@ TEST(ShippedBindings, SiteLogsCarryTheStabiliser) {
         EXPECT_EQ(stabiliser->SelfRigidbody.get(), body);
     }
     EXPECT_GT(logs, 1);
+}
+
+// Driving the truck hard into a wall is a crash the counter shows.
+TEST(ShippedBindings, HittingAWallCountsACrash) {
+    ShippedGameOptions o;
+    ShippedLevel l;
+    l.enableCrashes = true;
+    l.crashCount = 3;
+    o.levels = {l};
+    ShippedGame g(o);
+    g.frames(2);
+    g.startCareer(0, 1.5f);
+    ASSERT_EQ(g.text("CrashCounter"), "0 / 3");
+    const platform::Transform& t = g.truckGO->transform();
+    const glm::vec3 ahead = t.position() + t.forward() * 25.0f;
+    platform::GameObject& wall = g.scene().create("TestWall");
+    wall.transform().setPositionAndRotation({ahead.x, g.groundAt(ahead.x, ahead.z), ahead.z}, t.rotation());
+    wall.addComponent<platform::BoxCollider>().setSize({12, 8, 1});
+    g.frames(1);
+    g.truck->playerDriven = false;
+    g.drive(1);
+    for (int i = 0; i < 400 && g.gm->crashCounter == 0; ++i) g.frames(1);
+    EXPECT_EQ(g.gm->crashCounter, 1) << glm::distance(t.position(), ahead) << " m from the wall";
+    EXPECT_EQ(g.text("CrashCounter"), "1 / 3");
 }
 
 // CENTRE swings a turned crane back to straight.
