@@ -192,6 +192,36 @@ TEST(ShippedBindings, ViewButtonStepsTheCamera) {
     EXPECT_EQ(rig->currentView, (first + 2) % count);
 }
 
+// A steering scheme picked on the pause screen is kept in the profile as well.
+TEST(ShippedBindings, SteeringChoiceIsKeptInTheProfile) {
+    ShippedGame g;
+    g.frames(2);
+    g.startCareer(0);
+    g.press("PauseOn");
+    const struct {
+        const char* button;
+        int type;
+    } cases[] = {{"ControlsGyro", 2}, {"ControlsArrows", 1}, {"ControlsDriveWheel", 0}};
+    for (const auto& c : cases) {
+        g.press(c.button);
+        EXPECT_EQ(loghaul::PlayerData::steeringType, c.type) << c.button;
+    }
+}
+
+// The finish arrow over the level's finish turns.
+TEST(ShippedBindings, FinishArrowTurns) {
+    ShippedGame g;
+    g.frames(2);
+    g.startCareer(0);
+    platform::GameObject* arrow = g.object("SpawnPoint3/ArrowGO");
+    ASSERT_TRUE(arrow);
+    ASSERT_TRUE(arrow->activeInHierarchy());
+    const glm::quat before = arrow->transform().rotation();
+    g.run(0.3f);
+    const float turned = glm::degrees(glm::angle(glm::inverse(before) * arrow->transform().rotation()));
+    EXPECT_NEAR(turned, 30, 3);
+}
+
 // START OVER, confirmed, clears the progress, gold, upgrades and the profile, also for the next
 // start of the game on the same data; cancelled, it changes nothing; mid-level it is not offered.
 TEST(ShippedBindings, StartOverBeginsTheGameAgain) {
