@@ -26,6 +26,7 @@
 #include "gameplay/LogsSpawnPoint.h"
 #include "gameplay/TargetArrow.h"
 #include "outreach/QVAdsManager.h"
+#include "outreach/QVSocialButtons.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -38,8 +39,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/Deformable.h"
 #include "services/Deformer.h"
@@ -47,6 +50,7 @@
 #include "services/HeadLights.h"
 #include "services/HornButton.h"
 #include "services/ObjectBreaker.h"
+#include "services/kostilBody.h"
 #include "services/RainEffect.h"
 #include "services/RefillStat.h"
 #include "services/RescueCheckPoint.h"
@@ -98,6 +102,26 @@ Prefab withLogRules(Prefab p, bool destroyWhenDisabled) {
         for (GameObject* log : logs) {
             log->addComponent<loghaul::Log>();
             if (destroyWhenDisabled) log->addComponent<LogDestroy>();
+        }
+        return root;
+    };
+    return p;
+}
+
+// The logs the crane handles are kept from sudden kicks: one dropped from the grapple lands on the
+// bed or the ground without bouncing off. Not the truck (the winch pulls it by setting its
+// velocity) nor a load stacked on the bed (it would keep the stack from settling and spill it).
+Prefab withStabilisers(Prefab p) {
+    auto build = p.build;
+    p.build = [build](Scene& scene, Transform* parent) -> GameObject& {
+        GameObject& root = build(scene, parent);
+        std::vector<Transform*> open{&root.transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (auto* body = t->gameObject().getComponent<Rigidbody>())
+                t->gameObject().addComponent<kostilBody>(*body);
+            for (Transform* c : t->children()) open.push_back(c);
         }
         return root;
     };
@@ -169,6 +193,11 @@ void wireTruck(TruckParts& truck, Screens& screens) {
     GameObject& hornButton = screens.button("HornButton").gameObject();
     soundOn(hornButton, Sounds::shared().horn, false);
     hornButton.addComponent<HornButton>().hornBtn = &screens.button("HornButton");
+
+    Ref<VehicleCameraRig> rig = vc.cameraRig;
+    screens.button("NextView").onClick.add([rig] {
+        if (rig) rig->NextView();
+    });
 
     connectCarControls(screens, vc);
     connectCrane(screens, *truck.manipulator, car);
@@ -259,6 +288,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.gameCamera = parts.gameCamera.get();
     refs.rescueCheckPoints = parts.props.rescuePoints.get();
     refs.levelCount = levelCount;
+    refs.storeAddress =
+        QVSocialButtons::storePage(outreach.social.storeSite, platform::DataFolder::packageIdentifier());
     Screens& screens = buildScreens(scene, refs);
     wireFog(fog, content.map(), content.minimapPicture(), screens);
     parts.screens = &screens;
@@ -311,12 +342,17 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.trailer = truck.trailer;
     gm.logsTemplate = withLogRules(Prefabs::logLoad(), false);
     gm.barrelsTemplate = Prefabs::barrelLoad();
-    gm.logFreerideTemplate = withLogRules(Prefabs::freerideLog(), true);
+    gm.logFreerideTemplate = withStabilisers(withLogRules(Prefabs::freerideLog(), true));
     gm.fogMap = fog;
     gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);
     gm.MudAudioSource = truck.mud;
     gm.winch = winch;
     wireScreensToGame(screens, gm);
+    // A crash is a hard knock of the truck's body on anything but its own load.
+    Ref<GameMaster> crashes = gm;
+    truck.controller->onImpact.add([crashes](const VehicleImpact& i) {
+        if (crashes && !(i.other && i.other->compareTag(tags::Cargo))) crashes->AddCrash();
+    });
     parts.gameMaster = gm;
     gmGO.setActive(true);
     winchGO.setActive(true);

@@ -22,6 +22,7 @@
 #include "platform/graphics/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "ui/Rotate.h"
 #include "world/Sounds.h"
 
 namespace loghaul::content {
@@ -66,6 +67,8 @@ void buildSpawnPoints(Scene& scene, const MapLayout& map, GameSceneParts& parts)
         marker.transform().setLocalPosition({0, 4.0f, 0});
         auto& r = marker.addComponent<MeshRenderer>(arrow);
         r.lit = false;
+        // The finish arrow turns, so it catches the eye.
+        marker.addComponent<Rotate>();
         marker.setActive(false);
         parts.spawnPoints.emplace_back(o);
     }

@@ -24,9 +24,13 @@ struct ButtonAction {
 };
 
 constexpr ButtonAction kButtons[] = {
-    {"LowGear", "LowGearOff", "LowGearOn"},         {"DiffLock", "DiffLockOff", "DiffLockOn"},
-    {"Crane", "CraneButton", "CloseCraneControls"}, {"Winch", "CanAttach", "StopDragging"},
-    {"Headlights", "ChangeLight", nullptr},         {"Horn", "HornButton", nullptr},
+    {"LowGear", "LowGearOff", "LowGearOn"},
+    {"DiffLock", "DiffLockOff", "DiffLockOn"},
+    {"Crane", "CraneButton", "CloseCraneControls"},
+    {"Winch", "CanAttach", "StopDragging"},
+    {"Headlights", "ChangeLight", nullptr},
+    {"Horn", "HornButton", nullptr},
+    {"CameraView", "NextView", nullptr},
 };
 
 bool showing(platform::Engine& engine, const char* name) {

@@ -45,8 +45,12 @@ void QVSocialButtons::SetUpButton(platform::Button& button, const std::string& u
         this);
 }
 
-std::string QVSocialButtons::GetStoreURL() const {
+std::string QVSocialButtons::storePage(const std::string& storeSite, const std::string& bundle) {
     return storeSite + "/store/apps/details?id=" + bundle;
+}
+
+std::string QVSocialButtons::GetStoreURL() const {
+    return storePage(storeSite, bundle);
 }
 
 std::string QVSocialButtons::GetFacebookURL() const {

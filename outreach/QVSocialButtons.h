@@ -38,6 +38,10 @@ class QVSocialButtons : public platform::Component {
     std::string vkShareSite;
     std::vector<Account> accounts;  // in table order; the first is this publisher's own
 
+    // The store page of a package on a store site (what the share links share and the rate prompt
+    // opens).
+    static std::string storePage(const std::string& storeSite, const std::string& bundle);
+
     void SetUpButton(platform::Button& button, const std::string& url);
     std::string GetStoreURL() const;
     std::string GetFacebookURL() const;

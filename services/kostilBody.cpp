@@ -5,6 +5,8 @@
 
 namespace loghaul {
 
+kostilBody::kostilBody(platform::Rigidbody& body) : SelfRigidbody(body) {}
+
 void kostilBody::onEnable() {
     if (!SelfRigidbody) {
         platform::Log::error("kostilBody on '" + gameObject().name + "': no rigid body to stabilise");

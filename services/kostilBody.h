@@ -22,6 +22,10 @@ class kostilBody : public platform::Component {
     float RangeLimitChange = 0.5f;
     float downChange = 0.9f;
 
+    kostilBody() = default;
+    // Configured with its body from the start, so the first enabling already has it.
+    explicit kostilBody(platform::Rigidbody& body);
+
     // Once per physics step, just after it, while the object is active.
     platform::Routine updte();
 

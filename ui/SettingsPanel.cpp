@@ -43,6 +43,7 @@ const std::vector<std::pair<std::string, std::string>>& actionNames() {
         {"Horn", "Horn"},
         {"Headlights", "Headlights"},
         {"Winch", "Winch"},
+        {"CameraView", "Camera view"},
         {"Crane", "Crane controls"},
         {"RotationStickHor", "Crane turn"},
         {"Boom1", "Boom 1"},
@@ -87,6 +88,7 @@ InputBindings SettingsPanel::defaultBindings() {
     d.bindButton("Horn", {k(Key::H), b(GamepadButton::Y)});
     d.bindButton("Headlights", {k(Key::N), b(GamepadButton::DPadUp)});
     d.bindButton("Winch", {k(Key::V), b(GamepadButton::RightStick)});
+    d.bindButton("CameraView", {k(Key::B), b(GamepadButton::Back)});
     d.bindButton("Crane", {k(Key::C), b(GamepadButton::X)});
     d.bindAxis("RotationStickHor", {k(Key::L), k(Key::J, true), a(GamepadAxis::RightX)});
     d.bindAxis("Boom1", {k(Key::I), k(Key::K, true), a(GamepadAxis::RightY)});

@@ -67,7 +67,14 @@ void buildCraneHud(Screens& s) {
             playButtonClick();
         },
         look::kAccent, look::kInk);
-    k.label(root, "CraneTitle", "CRANE", {0.5f, 1}, {0, -20}, {400, 60}, look::kHeading).bold = true;
+    // Swings the crane back to straight; bound to the crane by connectCrane.
+    k.button(root, "ReleaseSmoothAll", "CENTRE", {0, 1}, {280, -20}, {150, 70}, {}, look::kHudButton);
+    // The level's countdown goes on while the crane is worked; the title sits below it.
+    GameObject& timerPanel = k.panel(root, "CraneTimerPanel", {0.5f, 1}, {0, -16}, {180, 60}).gameObject();
+    s.hud->timerTexts.emplace_back(
+        &k.label(timerPanel, "CraneTimerText", "00:00", {0.5f, 0.5f}, {0, 0}, {170, 56}, look::kHeading));
+    timerPanel.setActive(false);
+    k.label(root, "CraneTitle", "CRANE", {0.5f, 1}, {0, -84}, {400, 50}, look::kBody).bold = true;
 
     s.baseStick =
         &stick(k, root, "CraneBaseStick", "BASE", {0, 0}, {50, 50}, "RotationStickHor", "RotationStickVer");

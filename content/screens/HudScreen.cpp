@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/vehicle/PedalControl.h"
 #include "platform/vehicle/SteeringWheel.h"
+#include "ui/ButtonAvailibleCheck.h"
 #include "ui/Masters.h"
 #include "ui/UIMaster.h"
 
@@ -154,6 +155,8 @@ void buildHud(Screens& s) {
         .gameObject()
         .setActive(false);
     k.button(root, "HornButton", "HORN", {1, 1}, {-20, -288}, {150, 64}, {}, look::kHudButton);
+    // The camera's next view; bound to the game camera by the game's wiring.
+    k.button(root, "NextView", "VIEW", {1, 1}, {-20, -362}, {150, 64}, {}, look::kHudButton);
     k.button(root, "CanAttach", "WINCH", {1, 1}, {-190, -140}, {150, 64}, {}, look::kHudButton);
     k.button(root, "DragButton", "PULL", {1, 1}, {-190, -214}, {150, 64}, {}, look::kHudButton)
         .gameObject()
@@ -179,6 +182,8 @@ void buildHud(Screens& s) {
     for (const auto& o : offers) {
         GameObject& b =
             k.button(root, o.name, "", {0.5f, 0}, {o.x, 110}, {300, 70}, {}, look::kGood).gameObject();
+        // A service costs 100 gold: gold the ad brings while the offer stands makes it pressable.
+        b.addComponent<ButtonAvailibleCheck>();
         GameObject& sub =
             k.label(root, o.sub, "WATCH AN AD FOR GOLD", {0.5f, 0}, {o.x, 184}, {300, 34}, look::kSmall)
                 .gameObject();

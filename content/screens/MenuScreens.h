@@ -24,6 +24,9 @@ std::vector<int> loadGaragePrices(const std::string& file);
 // The gold balance in the top-right corner of a menu.
 void addCashBox(ScreenKit& k, platform::GameObject& root);
 
+// After a steering scheme was picked: the profile keeps it too.
+void keepSteeringInProfile();
+
 void buildStartMenu(Screens& s);
 void buildModeMenu(Screens& s);
 void buildLevelsMenu(Screens& s, int levelCount);

@@ -34,11 +34,18 @@ void buildPauseScreen(Screens& s) {
 
     GameObject& steering = k.panel(root, "SteeringBox", {0.5f, 0.5f}, {-320, -220}, {520, 100}).gameObject();
     k.label(steering, "SteeringTitle", "STEERING", {0, 1}, {14, -4}, {200, 30}, look::kSmall, look::kAccent);
-    k.button(steering, "ControlsDriveWheel", "WHEEL", {0, 0}, {14, 10}, {156, 56},
-             [h] { h->ControlsDriveWheel(); });
-    k.button(steering, "ControlsArrows", "ARROWS", {0.5f, 0}, {0, 10}, {156, 56},
-             [h] { h->ControlsArrows(); });
-    k.button(steering, "ControlsGyro", "TILT", {1, 0}, {-14, 10}, {156, 56}, [h] { h->ControlsGyro(); });
+    k.button(steering, "ControlsDriveWheel", "WHEEL", {0, 0}, {14, 10}, {156, 56}, [h] {
+        h->ControlsDriveWheel();
+        keepSteeringInProfile();
+    });
+    k.button(steering, "ControlsArrows", "ARROWS", {0.5f, 0}, {0, 10}, {156, 56}, [h] {
+        h->ControlsArrows();
+        keepSteeringInProfile();
+    });
+    k.button(steering, "ControlsGyro", "TILT", {1, 0}, {-14, 10}, {156, 56}, [h] {
+        h->ControlsGyro();
+        keepSteeringInProfile();
+    });
 
     GameObject& help = k.panel(root, "ControlsBox", {0.5f, 0.5f}, {300, -40}, {560, 460}).gameObject();
     k.label(help, "ControlsTitle", "CONTROLS", {0.5f, 1}, {0, -12}, {500, 40}, look::kBody, look::kAccent)

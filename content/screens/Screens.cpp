@@ -128,6 +128,10 @@ void connectCrane(Screens& s, Manipulator& crane, platform::GameObject& car) {
     crane.unit1Scroll = slider(s.boom1Slider);
     crane.unit2Scroll = slider(s.boom2Slider);
     crane.unit4Scroll = slider(s.grappleSlider);
+    platform::Ref<Manipulator> c = crane;
+    s.button("ReleaseSmoothAll").onClick.add([c] {
+        if (c) c->ReleaseSmoothAll();
+    });
     auto* craneMode = s.crane->getComponent<CraneMode>();
     if (!craneMode) craneMode = &s.crane->addComponent<CraneMode>();
     craneMode->playerCarGO = car;

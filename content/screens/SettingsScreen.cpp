@@ -9,7 +9,9 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Image.h"
 #include "ui/SettingsPanel.h"
+#include "ui/StartOver.h"
 
 namespace loghaul::content {
 
@@ -140,7 +142,7 @@ void buildSettingsScreen(Screens& s) {
     const platform::InputBindings defaults = SettingsPanel::defaultBindings();
     float y = -32;
     for (const auto& b : defaults.all()) {
-        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {310, 27},
+        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {310, 26},
                 look::kSmall)
             .horizontal = platform::TextHAlign::Left;
         std::vector<InputSource> keys, pads;
@@ -150,14 +152,14 @@ void buildSettingsScreen(Screens& s) {
             if (slot < 0) return;
             const std::string binding = b.name;
             platform::Button& btn =
-                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y}, {w, 26},
+                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y}, {w, 25},
                          [p, binding, gamepad, slot] { p->beginCapture(binding, gamepad, slot); });
             labels->slots.push_back({binding, gamepad, slot, captionOf(btn)});
         };
         add(false, slotOf(keys, false), 330, 92);
         add(false, slotOf(keys, true), 428, 92);
         add(true, pads.empty() ? -1 : 0, 530, 120);
-        y -= 28.5f;
+        y -= 26.5f;
     }
 
     labels->prompt =
@@ -166,12 +168,48 @@ void buildSettingsScreen(Screens& s) {
         root, "CloseSettings", "BACK", {0.5f, 0}, {0, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
         look::kInk);
 
+    // Bottom-left: start over, behind a second press; only from the start menu, not mid-level.
+    GameObject& startOverGroup =
+        k.panel(root, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
+    startOverGroup.getComponent<platform::Image>()->raycastTarget = false;
+    platform::Ref<GameObject> ask =
+        k.button(startOverGroup, "StartOver", "START OVER", {0, 0}, {0, 0}, {300, 70}, {}, look::kBad)
+            .gameObject();
+    platform::Ref<GameObject> confirm = k.button(startOverGroup, "ConfirmStartOver", "SURE? ERASE ALL",
+                                                 {0, 0}, {0, 0}, {300, 70}, {}, look::kBad)
+                                            .gameObject();
+    platform::Ref<GameObject> cancel =
+        k.button(startOverGroup, "CancelStartOver", "CANCEL", {0, 0}, {310, 0}, {140, 70}, {}).gameObject();
+    auto askStage = [ask, confirm, cancel](bool asking) {
+        ask->setActive(asking);
+        confirm->setActive(!asking);
+        cancel->setActive(!asking);
+    };
+    askStage(true);
+    ask->getComponent<platform::Button>()->onClick.add([askStage] { askStage(false); });
+    cancel->getComponent<platform::Button>()->onClick.add([askStage] { askStage(true); });
+    confirm->getComponent<platform::Button>()->onClick.add([p, askStage] {
+        startOver();
+        // The options were stored settings too: the panel takes their first values again.
+        p->load();
+        askStage(true);
+        p->close();
+    });
+
     // Entry points: the start menu and the pause screen.
+    platform::Ref<GameObject> startOverRef = startOverGroup;
+    auto openFrom = [p, startOverRef, askStage](bool canStartOver) {
+        return [p, startOverRef, askStage, canStartOver] {
+            startOverRef->setActive(canStartOver);
+            askStage(true);
+            p->open();
+        };
+    };
     if (s.startMenu)
         k.button(*s.startMenu, "OpenSettings", "SETTINGS", {0.5f, 0.5f}, {0, -190}, {360, 80},
-                 [p] { p->open(); });
+                 openFrom(true));
     if (s.pause)
-        k.button(*s.pause, "OpenSettings", "SETTINGS", {1, 1}, {-24, -24}, {240, 70}, [p] { p->open(); });
+        k.button(*s.pause, "OpenSettings", "SETTINGS", {1, 1}, {-24, -24}, {240, 70}, openFrom(false));
     labels->controlsHelp = s.controlsHelp;
 
     panel.onChanged.add([p, labels] { refresh(*p, *labels); });

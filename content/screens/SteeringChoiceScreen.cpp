@@ -1,8 +1,11 @@
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
+#include "data/PlayerData.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ui/Masters.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -39,6 +42,14 @@ void tiltPicture(ScreenKit& k, platform::GameObject& card) {
 }  // namespace
 
 // Shown over the menus (or a running freeride level) on the first run; a pick also closes it.
+void keepSteeringInProfile() {
+    if (!PlayerData::instance) {
+        platform::Log::error("steering choice: no profile to keep it in");
+        return;
+    }
+    PlayerData::instance->SetSteeringType(static_cast<int>(dataContainer().controlType));
+}
+
 void buildSteeringChoice(Screens& s) {
     ScreenKit& k = s.kit;
     platform::GameObject& root = k.screen(screen_names::SteeringChoice, layer::Steering);
@@ -71,6 +82,7 @@ void buildSteeringChoice(Screens& s) {
             [hud, screen, op] {
                 screen->setActive(false);
                 ((*hud).*op)();
+                keepSteeringInProfile();
             },
             look::kAccent, look::kInk);
         x += 360;
