@@ -151,8 +151,9 @@ void GameMaster::StartGame() {
     engine().time().timeScale = 0;
     ChangeGameState(GameState::Play);
 
+    // Every one of them: freeride leaves two on the point that is also the level's finish.
     for (auto& sp : spawnPoints) {
-        if (FinishContainer* fc = sp->getComponent<FinishContainer>()) {
+        for (FinishContainer* fc : sp->getComponents<FinishContainer>()) {
             if (fc->arrow) {
                 fc->arrow->transform().setPosition(fc->defPos);
                 fc->arrow->setActive(false);

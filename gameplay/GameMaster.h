@@ -167,6 +167,9 @@ class GameMaster : public platform::Component {
     void CheckForEmptyPetrolTank();
     void DurabilityGUIChange();
     void CheckIfCarBroken();
+    static bool canDriveOn();
+    void loseWhenStranded();
+    platform::Routine LoseAfterPopup();
     void onCarImpact(const platform::VehicleImpact& impact);
     void setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,
                               platform::Button& button, platform::Text& label, bool setActive,
@@ -199,6 +202,7 @@ class GameMaster : public platform::Component {
     platform::Ref<platform::GameObject> finishTransform;
     platform::Ref<platform::VehicleController> playerController;
     std::shared_ptr<PlayerCar> currentPlayerCarInfo;
+    platform::RoutineId strandedRoutine = 0;
     // The balance last written to "gold"; any other value is written at the next frame.
     int storedGold = 0;
     void mirrorGold();

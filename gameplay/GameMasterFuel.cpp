@@ -41,6 +41,7 @@ void GameMaster::CheckForEmptyPetrolTank() {
         if (vc->engineRunning) {
             vc->KillOrStartEngine();
             popupInfo->Show("YOU OUT OF FUEL\n CALL RESCUE");
+            loseWhenStranded();
         }
     } else if (PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f && !vc->engineRunning) {
         vc->KillOrStartEngine();
@@ -55,10 +56,30 @@ void GameMaster::CheckIfCarBroken() {
         if (vc->engineRunning) {
             vc->KillOrStartEngine();
             popupInfo->Show("YOU BROKE\n CALL RESCUE");
+            loseWhenStranded();
         }
     } else if (PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f && !vc->engineRunning) {
         vc->KillOrStartEngine();
     }
+}
+
+bool GameMaster::canDriveOn() {
+    return PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f &&
+           PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f;
+}
+
+// Career has no rescue: a truck that cannot go on loses the run once its popup has been read.
+void GameMaster::loseWhenStranded() {
+    if (isFreeRide || engine().routines().isRunning(strandedRoutine)) return;
+    strandedRoutine = startRoutine(LoseAfterPopup());
+}
+
+platform::Routine GameMaster::LoseAfterPopup() {
+    platform::Ref<PopupInfo> popup = popupInfo;
+    auto popupGone = platform::wait::until([popup] { return !popup || !popup->gameObject().activeSelf(); });
+    co_await popupGone;
+    // A restart stops this routine; a station may have put the truck right meanwhile.
+    if (gameState == GameState::Play && !isFreeRide && !canDriveOn()) ChangeGameState(GameState::Lose);
 }
 
 void GameMaster::onCarImpact(const platform::VehicleImpact& impact) {

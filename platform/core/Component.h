@@ -29,6 +29,8 @@ struct Collision;
 //   onDisable     when it stops being active and enabled (its routines are stopped too)
 //   onDestroy     when it or its object is destroyed, at the end of the frame
 //   onQuit        when the application quits, before everything is destroyed
+// Once destroy is called on it or its object, neither onStart nor any hook from onFixedStep to
+// onLateFrame reaches it, nor do its routines resume: only onDisable and onDestroy are to come.
 class Component : public Object {
   public:
     Component() = default;
@@ -42,6 +44,8 @@ class Component : public Object {
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
+    // Destroy was called on it or its object; it goes at the end of the frame.
+    bool destroyPending() const { return destroyPending_; }
 
     template <class T>
     T* getComponent() const;

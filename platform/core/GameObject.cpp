@@ -21,6 +21,7 @@ bool GameObject::isGone(const Component& c) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
+    ref.destroyPending_ = destroyPending_;
     components_.push_back(std::move(c));
     scene_->registerComponent(ref);
     if (!activeInHierarchy_ || destroyPending_) return;

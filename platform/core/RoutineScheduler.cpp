@@ -14,6 +14,11 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
+// A routine of a component on its way out waits, unresumed, for the end of the frame to stop it.
+bool RoutineScheduler::doomed(const Entry& e) {
+    return e.owner && e.owner->destroyPending();
+}
+
 RoutineScheduler::~RoutineScheduler() = default;
 
 RoutineId RoutineScheduler::start(Component* owner, Routine routine, std::string name, bool isCall) {
@@ -119,7 +124,7 @@ void RoutineScheduler::resumeAfterFixedStep() {
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = *entries_[i];
-        if (e.stopped || e.pass >= pass) continue;
+        if (e.stopped || e.pass >= pass || doomed(e)) continue;
         if (e.routine.handle().promise().wait == WaitKind::FixedStep) step(e);
     }
     sweep();
@@ -130,7 +135,7 @@ void RoutineScheduler::resumeFrame() {
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = *entries_[i];
-        if (e.stopped || e.pass >= pass) continue;
+        if (e.stopped || e.pass >= pass || doomed(e)) continue;
         auto& p = e.routine.handle().promise();
         bool ready = false;
         switch (p.wait) {

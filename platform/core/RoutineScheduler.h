@@ -47,6 +47,7 @@ class RoutineScheduler {
     void step(Entry& e);
     void arm(Entry& e);
     void sweep();
+    static bool doomed(const Entry& e);
 
     const Time& time_;
     std::vector<std::unique_ptr<Entry>> entries_;

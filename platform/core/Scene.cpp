@@ -34,6 +34,7 @@ GameObject& Scene::create(std::string name, Transform* parent) {
         o.transform().setParent(parent, false);
         o.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
         o.persistent_ = parent->gameObject().persistent_;
+        o.destroyPending_ = parent->gameObject().destroyPending_;
     }
     return o;
 }
@@ -63,7 +64,10 @@ void Scene::destroy(GameObject& object) {
     if (object.destroyPending_) return;
     std::vector<GameObject*> tree;
     collectTree(object, tree);
-    for (GameObject* o : tree) o->destroyPending_ = true;
+    for (GameObject* o : tree) {
+        o->destroyPending_ = true;
+        for (auto& c : o->components_) c->destroyPending_ = true;
+    }
     destroyQueue_.push_back(&object);
 }
 
@@ -113,7 +117,7 @@ void Scene::runPendingStarts() {
     // Starts may enable more components; those start in this pass too.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (!c || c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || c->destroyPending_ || c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         pendingStart_[i] = nullptr;
         guarded(*c, "onStart", [&] { c->onStart(); });
@@ -126,7 +130,8 @@ void Scene::each(F&& call) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component& c = *components_[i];
-        if (c.started_ && c.live_ && !c.destroyed_ && c.enabled_) call(c);
+        // Marked for destruction: called no more, though it goes only at the end of the frame.
+        if (c.started_ && c.live_ && !c.destroyPending_ && c.enabled_) call(c);
     }
 }
 
@@ -151,6 +156,7 @@ void Scene::callQuit() {
 
 void Scene::finishComponent(Component& c) {
     if (c.destroyed_) return;
+    c.destroyPending_ = true;  // also when it joined a doomed tree after the destroy call
     engine_.routines().stopAll(&c, true);
     if (c.live_) {
         c.live_ = false;

@@ -33,7 +33,7 @@ void callAll(GameObject& o, const char* hook, F&& call) {
     for (const auto& c : o.components()) comps.emplace_back(c.get());
     for (auto& ref : comps) {
         Component* c = ref.get();
-        if (!c || !o.activeInHierarchy()) continue;
+        if (!c || c->destroyPending() || !o.activeInHierarchy()) continue;
         try {
             call(*c);
         } catch (const std::exception& e) {

@@ -166,4 +166,132 @@ TEST_F(LifecycleTest, ComponentsAddedAndRemovedAtRunTime) {
     EXPECT_EQ(calls.back(), "late.destroy");
 }
 
+// Marked for destruction, a component hears nothing more before it goes at the end of the frame.
+enum class KillAt { BetweenFrames, FixedStep, FixedStepRoutine, Frame, FrameRoutine, LateFrame };
+
+struct KillCase {
+    const char* name;
+    KillAt at;
+    bool wholeObject;
+};
+
+std::vector<std::string> heardAfterDestroy;
+
+// Records the hooks and routines that reach it once `marked` is set.
+class Doomed : public Component {
+  public:
+    bool marked = false;
+    bool* destroyed = nullptr;
+
+    void onStart() override {
+        startRoutine(loop(wait::frame, "frame routine"));
+        startRoutine(loop(wait::fixedStep, "fixed-step routine"));
+        startRoutine(everySecond());
+        bindCall("tick", [this] { note("delayed call"); });
+        invokeRepeating("tick", 0.01, 0.01);
+    }
+    void onFixedStep() override { note("fixed step"); }
+    void onFrame() override { note("frame"); }
+    void onLateFrame() override { note("late frame"); }
+    void onDestroy() override { *destroyed = true; }
+
+  private:
+    void note(const char* what) {
+        if (marked) heardAfterDestroy.emplace_back(what);
+    }
+    Routine loop(WaitAwaiter (*next)(), const char* what) {
+        for (;;) {
+            co_await next();
+            note(what);
+        }
+    }
+    Routine everySecond() {
+        for (;;) {
+            co_await wait::seconds(0.01);
+            note("timed routine");
+        }
+    }
+};
+
+// Comes before the doomed one in the frame order and destroys it at one point of a frame.
+class Killer : public Component {
+  public:
+    Doomed* target = nullptr;
+    KillAt at = KillAt::BetweenFrames;
+    bool wholeObject = false;
+    bool armed = false;
+
+    void onStart() override {
+        startRoutine(onEach(wait::frame, KillAt::FrameRoutine));
+        startRoutine(onEach(wait::fixedStep, KillAt::FixedStepRoutine));
+    }
+    void onFixedStep() override { maybeKill(KillAt::FixedStep); }
+    void onFrame() override { maybeKill(KillAt::Frame); }
+    void onLateFrame() override { maybeKill(KillAt::LateFrame); }
+    void kill() {
+        armed = false;
+        target->marked = true;
+        if (wholeObject)
+            scene().destroy(target->gameObject());
+        else
+            scene().destroy(*target);
+    }
+
+  private:
+    void maybeKill(KillAt now) {
+        if (armed && at == now) kill();
+    }
+    Routine onEach(WaitAwaiter (*next)(), KillAt now) {
+        for (;;) {
+            co_await next();
+            maybeKill(now);
+        }
+    }
+};
+
+class DestroyedHearsNothing : public testing::TestWithParam<KillCase> {};
+
+TEST_P(DestroyedHearsNothing, FromTheDestroyCallToTheEndOfTheFrame) {
+    Engine engine;
+    engine.time().fixedDeltaTime = 0.02f;
+    auto& killer = engine.scene().create("killer").addComponent<Killer>();
+    auto& doomed = engine.scene().create("victim").addComponent<Doomed>();
+    Ref<Doomed> ref(doomed);
+    bool destroyed = false;
+    doomed.destroyed = &destroyed;
+    killer.target = &doomed;
+    killer.at = GetParam().at;
+    killer.wholeObject = GetParam().wholeObject;
+    heardAfterDestroy.clear();
+    engine.runFrames(3, 0.02);
+    ASSERT_TRUE(heardAfterDestroy.empty());
+
+    if (GetParam().at == KillAt::BetweenFrames)
+        killer.kill();
+    else
+        killer.armed = true;
+    engine.runFrame(0.04);  // two physics steps in this frame
+    EXPECT_FALSE(killer.armed) << "the kill was made";
+    EXPECT_EQ(heardAfterDestroy, std::vector<std::string>{});
+    EXPECT_TRUE(destroyed) << "its destroy hook still runs";
+    EXPECT_FALSE(ref) << "gone at the end of the frame";
+    EXPECT_EQ(engine.scene().find("victim", true) == nullptr, GetParam().wholeObject);
+    EXPECT_EQ(engine.routines().count(), 2u) << "only the killer's routines are left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DestroyedHearsNothing,
+                         testing::Values(KillCase{"BetweenFrames", KillAt::BetweenFrames, false},
+                                         KillCase{"BetweenFramesObject", KillAt::BetweenFrames, true},
+                                         KillCase{"FixedStep", KillAt::FixedStep, false},
+                                         KillCase{"FixedStepObject", KillAt::FixedStep, true},
+                                         KillCase{"FixedStepRoutine", KillAt::FixedStepRoutine, false},
+                                         KillCase{"FixedStepRoutineObject", KillAt::FixedStepRoutine, true},
+                                         KillCase{"Frame", KillAt::Frame, false},
+                                         KillCase{"FrameObject", KillAt::Frame, true},
+                                         KillCase{"FrameRoutine", KillAt::FrameRoutine, false},
+                                         KillCase{"FrameRoutineObject", KillAt::FrameRoutine, true},
+                                         KillCase{"LateFrame", KillAt::LateFrame, false},
+                                         KillCase{"LateFrameObject", KillAt::LateFrame, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -224,6 +224,132 @@ TEST(PhysicsLifetime, ColliderWithoutAWorldSaysSo) {
     EXPECT_TRUE(Log::contains("has no physics world", LogLevel::Error));
 }
 
+// --- no contact reaches a component marked for destruction ----------------------------------
+
+enum class Touching { Trigger, Collision };
+enum class KillWhen { OnEnter, InFixedStep, BetweenFrames };
+enum class Victim { NextComponent, ItsObject, OtherSide };
+
+struct DoomedContactCase {
+    const char* name;
+    Touching touching;
+    KillWhen when;
+    Victim victim;
+};
+
+std::vector<std::string> contactsAfterKill;
+
+class ContactListener : public Component {
+  public:
+    bool marked = false;  // its destroy has been called
+    void onTriggerEnter(Collider&) override { note("trigger enter"); }
+    void onTriggerStay(Collider&) override { note("trigger stay"); }
+    void onTriggerExit(Collider&) override { note("trigger exit"); }
+    void onCollisionEnter(const Collision&) override { note("collision enter"); }
+    void onCollisionStay(const Collision&) override { note("collision stay"); }
+    void onCollisionExit(const Collision&) override { note("collision exit"); }
+
+  private:
+    void note(const char* what) {
+        if (marked) contactsAfterKill.emplace_back(what);
+    }
+};
+
+// On the zone (the trigger, or the floor), before the listener there.
+class ContactKiller : public Component {
+  public:
+    KillWhen when = KillWhen::OnEnter;
+    ContactListener* victim = nullptr;
+    bool wholeObject = false;  // the victim's object, not only the victim
+    bool armed = false;
+    bool entered = false;
+
+    void onTriggerEnter(Collider&) override { enter(); }
+    void onCollisionEnter(const Collision&) override { enter(); }
+    void onFixedStep() override {
+        if (armed && when == KillWhen::InFixedStep) kill();
+    }
+    void kill() {
+        armed = false;
+        victim->marked = true;
+        if (wholeObject)
+            scene().destroy(victim->gameObject());
+        else
+            scene().destroy(*victim);
+    }
+
+  private:
+    void enter() {
+        entered = true;
+        if (armed && when == KillWhen::OnEnter) kill();
+    }
+};
+
+class DoomedHearsNoContact : public testing::TestWithParam<DoomedContactCase> {};
+
+TEST_P(DoomedHearsNoContact, WhateverTheMomentOfTheDestroyCall) {
+    const DoomedContactCase& c = GetParam();
+    contactsAfterKill.clear();
+    PhysicsScene s;
+    GameObject* zone = nullptr;
+    GameObject* visitor = nullptr;
+    if (c.touching == Touching::Trigger) {
+        zone = &s.box("zone", {0, 0, 0}, {2, 2, 2});
+        zone->getComponent<BoxCollider>()->setTrigger(true);
+        visitor = &s.sphere("ball", {-2, 0, 0}, 0.5f, 1);
+        auto* rb = visitor->getComponent<Rigidbody>();
+        rb->setUseGravity(false);
+        rb->setVelocity({1, 0, 0});  // inside for about 3 s
+    } else {
+        zone = &s.floor();
+        visitor = &s.box("box", {0, 0.7f, 0}, {1, 1, 1}, 5);
+    }
+    auto& killer = zone->addComponent<ContactKiller>();
+    auto& atZone = zone->addComponent<ContactListener>();
+    auto& atVisitor = visitor->addComponent<ContactListener>();
+    killer.when = c.when;
+    killer.victim = c.victim == Victim::OtherSide ? &atVisitor : &atZone;
+    killer.wholeObject = c.victim != Victim::NextComponent;
+
+    if (c.when == KillWhen::OnEnter) {
+        killer.armed = true;
+        s.run(1);
+    } else {
+        s.run(1);
+        ASSERT_TRUE(killer.entered);
+        if (c.when == KillWhen::BetweenFrames)
+            killer.kill();
+        else
+            killer.armed = true;
+        s.frames(1);
+    }
+    EXPECT_FALSE(killer.armed) << "the kill was made";
+    EXPECT_EQ(contactsAfterKill, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DoomedHearsNoContact,
+                         testing::Values(DoomedContactCase{"TriggerEnterNextComponent", Touching::Trigger,
+                                                           KillWhen::OnEnter, Victim::NextComponent},
+                                         DoomedContactCase{"TriggerEnterItsObject", Touching::Trigger,
+                                                           KillWhen::OnEnter, Victim::ItsObject},
+                                         DoomedContactCase{"TriggerEnterOtherSide", Touching::Trigger,
+                                                           KillWhen::OnEnter, Victim::OtherSide},
+                                         DoomedContactCase{"TriggerStayFixedStep", Touching::Trigger,
+                                                           KillWhen::InFixedStep, Victim::ItsObject},
+                                         DoomedContactCase{"TriggerStayBetweenFrames", Touching::Trigger,
+                                                           KillWhen::BetweenFrames, Victim::OtherSide},
+                                         DoomedContactCase{"CollisionEnterNextComponent", Touching::Collision,
+                                                           KillWhen::OnEnter, Victim::NextComponent},
+                                         DoomedContactCase{"CollisionEnterItsObject", Touching::Collision,
+                                                           KillWhen::OnEnter, Victim::ItsObject},
+                                         DoomedContactCase{"CollisionEnterOtherSide", Touching::Collision,
+                                                           KillWhen::OnEnter, Victim::OtherSide},
+                                         DoomedContactCase{"CollisionStayFixedStep", Touching::Collision,
+                                                           KillWhen::InFixedStep, Victim::NextComponent},
+                                         DoomedContactCase{"CollisionStayBetweenFrames", Touching::Collision,
+                                                           KillWhen::BetweenFrames, Victim::OtherSide}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- determinism ---------------------------------------------------------------------------
 
 // 30 boxes tumbling onto hills, a kinematic pusher and a hinged flap; every body's placement
