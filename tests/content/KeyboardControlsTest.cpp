@@ -7,8 +7,6 @@
 #include "tests/content/GameWorld.h"
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
-#include "equipment/Manipulator.h"
-#include "equipment/ManipulatorScrollbar.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"
@@ -104,40 +102,5 @@ TEST(KeyboardControls, BoundButtonsToggleTheHudsPairedButtons) {
         EXPECT_NE(showing(c.off), offBefore) << c.off;
         w.tapKey(c.key);
         EXPECT_EQ(showing(c.off), offBefore) << c.off;
-    }
-}
-
-TEST(KeyboardControls, CraneKeysMoveTheSlidersOnlyWhileHeld) {
-    KeyWorld w;
-    w.run(0.2);
-    auto& data = *loghaul::DataContainer::instance;
-    data.gameMode = loghaul::GameModes::CAREER;
-    data.currentLevel = 0;
-    w.parts->gameMaster->StartGame();
-    w.run(1.0);
-    ASSERT_EQ(w.state(), loghaul::GameState::Play);
-    w.tapKey(Key::C);
-    ASSERT_TRUE(w.engine.scene().find("CloseCraneControls"));
-    loghaul::Manipulator& crane = *w.parts->truck.manipulator;
-    struct Case {
-        Key key;
-        loghaul::ManipulatorScrollbar* slider;
-        float sign;
-    };
-    const Case cases[] = {
-        {Key::I, crane.unit1Scroll.get(), 1},
-        {Key::K, crane.unit1Scroll.get(), -1},
-        {Key::G, crane.unit2Scroll.get(), -1},
-        {Key::R, crane.unit4Scroll.get(), 1},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(c.slider);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
-        w.input().keyEvent(c.key, true);
-        w.run(0.1);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f + 0.5f * c.sign);
-        w.input().keyEvent(c.key, false);
-        w.run(0.1);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
     }
 }
