@@ -157,7 +157,8 @@ platform::CraneControls Manipulator::controls() {
     }
     platform::VehicleController& vc = *car;
     // The physics step reads the player's controls less often than frames come.
-    if (vc.playerDriven) vc.controls.crane = vc.canControl ? vc.playerInput.readCrane() : platform::CraneControls{};
+    if (vc.playerDriven)
+        vc.controls.crane = vc.canControl ? vc.playerInput.readCrane() : platform::CraneControls{};
     return vc.controls.crane;
 }
 
@@ -222,16 +223,18 @@ float Manipulator::axis(const char* name) {
     return input->virtualInput().axis(name);
 }
 
+// The sliders are one source of the car's crane controls among others: a crane without them is
+// still worked by keys or another driver.
 bool Manipulator::ready() {
     const bool joints = rotTransform && unit1 && unit2 && unit3 && unit4_top && unit4_bottom;
-    if (!joints || !unit1Scroll || !unit2Scroll || !unit4Scroll || !hydSound) {
-        if (!warnedMissing_)
-            platform::Log::warning(
-                "Manipulator on '" + gameObject().name + "': " +
-                (joints ? "a slider or the hydraulic sound is not set; that part stays still or silent"
-                        : "a crane joint is not set; the crane does not move"));
-        warnedMissing_ = true;
-    }
+    if (!joints && !warnedMissing_)
+        platform::Log::warning("Manipulator on '" + gameObject().name +
+                               "': a crane joint is not set; the crane does not move");
+    if (!hydSound && !warnedSound_)
+        platform::Log::warning("Manipulator on '" + gameObject().name +
+                               "': the hydraulic sound is not set; the crane works silently");
+    warnedMissing_ = warnedMissing_ || !joints;
+    warnedSound_ = warnedSound_ || !hydSound;
     return joints;
 }
 

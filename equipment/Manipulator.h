@@ -87,6 +87,7 @@ class Manipulator : public platform::Component {
     bool warnedMissing_ = false;
     bool warnedInput_ = false;
     bool warnedCar_ = false;
+    bool warnedSound_ = false;
     bool hooked_ = false;
 };
 
