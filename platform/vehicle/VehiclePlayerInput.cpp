@@ -12,7 +12,8 @@ float moveTowards(float from, float to, float maxStep) {
 }
 
 void clampCrane(CraneControls& c) {
-    for (float* a : {&c.turn, &c.boom1, &c.boom2, &c.grappleTurn, &c.grapple}) *a = std::clamp(*a, -1.0f, 1.0f);
+    for (float* a : {&c.turn, &c.boom1, &c.boom2, &c.grappleTurn, &c.grapple})
+        *a = std::clamp(*a, -1.0f, 1.0f);
 }
 }  // namespace
 
