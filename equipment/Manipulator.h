@@ -8,11 +8,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Joystick.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleControls.h"
-
-namespace platform {
-class VehicleController;
-}
 
 namespace loghaul {
 
