@@ -325,7 +325,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     wireTruck(truck, screens);
     scene.create("KeyboardControls", &masters.transform())
         .addComponent<KeyboardControls>()
-        .setTargets(*truck.controller.get(), truck.manipulator.get());
+        .setCar(*truck.controller.get());
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
     gmGO.setActive(false);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "equipment/Manipulator.h"
-#include "equipment/ManipulatorScrollbar.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -39,10 +38,8 @@ bool showing(platform::Engine& engine, const char* name) {
 
 }  // namespace
 
-KeyboardControls& KeyboardControls::setTargets(platform::VehicleController& vehicle,
-                                               Manipulator* manipulator) {
+KeyboardControls& KeyboardControls::setCar(platform::VehicleController& vehicle) {
     car = &vehicle;
-    crane = manipulator;
     return *this;
 }
 
@@ -56,19 +53,38 @@ void KeyboardControls::onStart() {
         return;
     }
     platform::Ref<KeyboardControls> self = this;
-    // Read at every physics step; the player input keeps the larger pedal and a steer that moved.
+    // Read at every physics step, and the crane's part every frame too.
     car->playerInput.keyboard = [self](platform::VehicleControls& c) {
-        if (!self || !self->playing()) return;
-        platform::Input* input = self->engine().find<platform::Input>();
-        if (!input) return;
-        const float throttle = input->axis("Throttle");
-        const float brake = input->axis("Brake");
-        const float steer = input->axis("Steer");
-        if (throttle > 0) c.throttle = std::fmax(c.throttle, throttle);
-        if (brake > 0) c.brake = std::fmax(c.brake, brake);
-        if (steer != 0) c.steer = steer;
+        if (self && self->playing()) self->addKeys(c);
     };
     hooked_ = true;
+}
+
+// The player input keeps the larger pedal and a steer or crane axis that moved.
+void KeyboardControls::addKeys(platform::VehicleControls& c) const {
+    platform::Input* input = engine().find<platform::Input>();
+    if (!input) return;
+    const float throttle = input->axis("Throttle");
+    const float brake = input->axis("Brake");
+    const float steer = input->axis("Steer");
+    if (throttle > 0) c.throttle = std::fmax(c.throttle, throttle);
+    if (brake > 0) c.brake = std::fmax(c.brake, brake);
+    if (steer != 0) c.steer = steer;
+    // The crane's keys and pad controls share the driving ones' pad: they work in crane control only.
+    if (!craneControl()) return;
+    auto take = [input](const char* binding, float& into) {
+        const float v = input->axis(binding);
+        if (v != 0) into = v;
+    };
+    take(Manipulator::kBaseAxis, c.crane.turn);
+    take("Boom1", c.crane.boom1);
+    take("Boom2", c.crane.boom2);
+    take(Manipulator::kRotatorAxis, c.crane.grappleTurn);
+    take("Grapple", c.crane.grapple);
+}
+
+bool KeyboardControls::craneControl() const {
+    return showing(engine(), "CloseCraneControls");
 }
 
 void KeyboardControls::onDestroy() {
@@ -95,7 +111,6 @@ void KeyboardControls::onFrame() {
     }
     if (!playing()) return;
     pressButtons(*input);
-    feedCrane(*input);
 }
 
 void KeyboardControls::pressButtons(platform::Input& input) {
@@ -112,27 +127,6 @@ void KeyboardControls::pressButtons(platform::Input& input) {
         else if (showing(engine(), a.second))
             ui->press(a.second);
     }
-}
-
-void KeyboardControls::feedSlider(platform::Input& input, const char* axis, ManipulatorScrollbar* slider,
-                                  bool& held) {
-    if (!slider || slider->pressed) return;
-    const float v = input.axis(axis);
-    if (v != 0) {
-        slider->value = 0.5f + 0.5f * v;
-        held = true;
-    } else if (held) {
-        slider->value = 0.5f;
-        held = false;
-    }
-}
-
-// The crane's two sticks already read their bound axes through Input; the sliders do not.
-void KeyboardControls::feedCrane(platform::Input& input) {
-    if (!crane) return;
-    feedSlider(input, "Boom1", crane->unit1Scroll.get(), boom1Held_);
-    feedSlider(input, "Boom2", crane->unit2Scroll.get(), boom2Held_);
-    feedSlider(input, "Grapple", crane->unit4Scroll.get(), grappleHeld_);
 }
 
 }  // namespace loghaul::content

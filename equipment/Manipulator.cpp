@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/math/Angles.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace loghaul {
 
@@ -96,19 +97,42 @@ platform::Routine Manipulator::ReleaseSmooth(platform::GameObject& unit) {
 
 void Manipulator::RotateTransform(float minRot, float maxRot, platform::GameObject& unit,
                                   ManipulatorScrollbar& scrollbar, bool invert) {
-    float v = scrollbar.value;
-    if (invert) v = 1 - v;
-    if (v == 0.5f) return;
+    // The centre, 0.5, is exactly 0 as an axis.
+    RotateTransform(minRot, maxRot, unit, 2 * (scrollbar.value - 0.5f), invert);
+}
+
+void Manipulator::RotateTransform(float minRot, float maxRot, platform::GameObject& unit, float input,
+                                  bool invert) {
+    if (invert) input = -input;
+    if (input == 0) return;
     const glm::vec3 e = unit.transform().localEulerAngles();
     const float x = inTurnOf(e.x, minRot, maxRot);
-    const float target = v < 0.5f ? minRot : maxRot;
+    const float target = input < 0 ? minRot : maxRot;
     const float next = lerp(x, target, engine().time().deltaTime * sensitivity);
     if (next == 0) return;
     unit.transform().setLocalEulerAngles({next, e.y, e.z});
     playSound = true;
 }
 
+platform::CraneControls Manipulator::screenControls() {
+    platform::CraneControls c;
+    c.turn = axis(kBaseAxis);
+    c.grappleTurn = axis(kRotatorAxis);
+    if (unit1Scroll) c.boom1 = unit1Scroll->axis();
+    if (unit2Scroll) c.boom2 = unit2Scroll->axis();
+    if (unit4Scroll) c.grapple = unit4Scroll->axis();
+    return c;
+}
+
 void Manipulator::onStart() {
+    if (!car) car = gameObject().getComponent<platform::VehicleController>();
+    if (car) {
+        platform::Ref<Manipulator> self = this;
+        car->playerInput.craneScreen = [self](platform::CraneControls& c) {
+            if (self) c = self->screenControls();
+        };
+        hooked_ = true;
+    }
     if (grip || !unit3) return;
     grip = unit3->getComponent<GrappleGrip>();
     if (grip) return;
@@ -118,29 +142,46 @@ void Manipulator::onStart() {
     grip = &g;
 }
 
+void Manipulator::onDestroy() {
+    if (hooked_ && car) car->playerInput.craneScreen = nullptr;
+    hooked_ = false;
+}
+
+platform::CraneControls Manipulator::controls() {
+    if (!car) {
+        if (!warnedCar_)
+            platform::Log::warning("Manipulator on '" + gameObject().name +
+                                   "': no car's controls to read; the crane does not move");
+        warnedCar_ = true;
+        return {};
+    }
+    platform::VehicleController& vc = *car;
+    // The physics step reads the player's controls less often than frames come.
+    if (vc.playerDriven)
+        vc.controls.crane = vc.canControl ? vc.playerInput.readCrane() : platform::CraneControls{};
+    return vc.controls.crane;
+}
+
 void Manipulator::onFrame() {
     playSound = false;
     if (!ready()) return;
-    slew(*rotTransform, kBaseAxis, false);
-    slew(*unit3, kRotatorAxis, true);
+    const platform::CraneControls in = controls();
+    slew(*rotTransform, in.turn, false);
+    slew(*unit3, in.grappleTurn, true);
     levelRotator();
-    if (unit1Scroll && unit1Scroll->pressed)
-        RotateTransform(unit1def - 69.7f, unit1def, *unit1, *unit1Scroll, false);
-    if (unit2Scroll && unit2Scroll->pressed) {
+    RotateTransform(unit1def - 69.7f, unit1def, *unit1, in.boom1, false);
+    if (in.boom2 != 0) {
         if (!readsMirrored(unit2->transform().localEulerAngles()))
-            RotateTransform(-60, 123.5f, *unit2, *unit2Scroll, false);
+            RotateTransform(-60, 123.5f, *unit2, in.boom2, false);
         else
-            RotateTransform(unit2def, unit2def + 183.5f, *unit2, *unit2Scroll, true);
+            RotateTransform(unit2def, unit2def + 183.5f, *unit2, in.boom2, true);
     }
-    if (unit4Scroll && unit4Scroll->pressed) {
-        RotateTransform(unit4tdef - 30, unit4tdef, *unit4_top, *unit4Scroll, false);
-        RotateTransform(unit4bdef, unit4bdef + 30, *unit4_bottom, *unit4Scroll, true);
-    }
+    RotateTransform(unit4tdef - 30, unit4tdef, *unit4_top, in.grapple, false);
+    RotateTransform(unit4bdef, unit4bdef + 30, *unit4_bottom, in.grapple, true);
     updateSound();
 }
 
-void Manipulator::slew(platform::GameObject& joint, const char* axisName, bool keepPitch) {
-    const float h = axis(axisName);
+void Manipulator::slew(platform::GameObject& joint, float h, bool keepPitch) {
     const glm::vec3 e = joint.transform().localEulerAngles();
     const float dt = engine().time().deltaTime;
     float yaw = 0;
@@ -170,6 +211,8 @@ void Manipulator::updateSound() {
     }
 }
 
+// Only the on-screen stick: the keys and pad bound to the same names come in through the car's
+// keyboard hook, and only in crane control.
 float Manipulator::axis(const char* name) {
     auto* input = engine().find<platform::Input>();
     if (!input) {
@@ -177,19 +220,21 @@ float Manipulator::axis(const char* name) {
         warnedInput_ = true;
         return 0;
     }
-    return input->axis(name);
+    return input->virtualInput().axis(name);
 }
 
+// The sliders are one source of the car's crane controls among others: a crane without them is
+// still worked by keys or another driver.
 bool Manipulator::ready() {
     const bool joints = rotTransform && unit1 && unit2 && unit3 && unit4_top && unit4_bottom;
-    if (!joints || !unit1Scroll || !unit2Scroll || !unit4Scroll || !hydSound) {
-        if (!warnedMissing_)
-            platform::Log::warning(
-                "Manipulator on '" + gameObject().name + "': " +
-                (joints ? "a slider or the hydraulic sound is not set; that part stays still or silent"
-                        : "a crane joint is not set; the crane does not move"));
-        warnedMissing_ = true;
-    }
+    if (!joints && !warnedMissing_)
+        platform::Log::warning("Manipulator on '" + gameObject().name +
+                               "': a crane joint is not set; the crane does not move");
+    if (!hydSound && !warnedSound_)
+        platform::Log::warning("Manipulator on '" + gameObject().name +
+                               "': the hydraulic sound is not set; the crane works silently");
+    warnedMissing_ = warnedMissing_ || !joints;
+    warnedSound_ = warnedSound_ || !hydSound;
     return joints;
 }
 

@@ -22,6 +22,10 @@ class ManipulatorScrollbar : public platform::Component,
     // The widget; the scrollbar on this object when not configured.
     platform::Ref<platform::Scrollbar> scrollbar;
 
+    // The slider as a control axis: 0 unless held, else which side of the centre it is held on
+    // (-1..1; only the side counts).
+    float axis() const { return pressed ? 2 * (value - 0.5f) : 0.0f; }
+
     void onAwake() override;
     void onEnable() override;
     void onDisable() override;

@@ -8,13 +8,12 @@
 #include "content/TruckBuilder.h"
 #include "equipment/GrappleGrip.h"
 #include "equipment/Manipulator.h"
-#include "equipment/ManipulatorScrollbar.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Input.h"
+#include "platform/core/Log.h"
 #include "platform/math/Angles.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/ui/Scrollbar.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace loghaul::content {
 
@@ -26,16 +25,6 @@ float truePitch(const glm::vec3& e) {
     const bool mirrored = std::abs(platform::angles::deltaAngle(0, e.y)) >= 90;
     const float p = mirrored ? 180 - e.x : e.x;
     return platform::angles::deltaAngle(0, p);
-}
-
-// A finger on a crane slider: down once, then the widget follows it.
-void hold(ManipulatorScrollbar& s, float value) {
-    if (!s.pressed) s.onPointerDown({});
-    if (s.scrollbar) s.scrollbar->setValue(value);
-}
-
-void letGo(ManipulatorScrollbar& s) {
-    if (s.pressed) s.onPointerUp({});
 }
 
 // How the grapple hangs below the rotator's pivot to the middle of its jaws.
@@ -61,18 +50,26 @@ float CraneArm::baseYawToward(const glm::vec3& world) const {
     return yaw;
 }
 
-void CraneArm::stick(const char* axis, float value) {
-    engine_.get<platform::Input>().virtualInput().setAxis(axis, value);
+platform::CraneControls& CraneArm::controls() {
+    if (!crane_.car) {
+        if (!warnedCar_) platform::Log::error("CraneArm: the crane has no car whose controls work it");
+        warnedCar_ = true;
+        return unused_;
+    }
+    // In the driver's seat, as for the pedals: the player's controls no longer reach the crane.
+    platform::VehicleController& vc = *crane_.car;
+    vc.playerDriven = false;
+    return vc.controls.crane;
 }
 
 bool CraneArm::turnBase(float yaw) {
     const float now = crane_.rotTransform->transform().localEulerAngles().y;
     const float d = platform::angles::deltaAngle(now, yaw);
     if (std::abs(d) < 0.7f) {
-        stick(Manipulator::kBaseAxis, 0);
+        controls().turn = 0;
         return true;
     }
-    stick(Manipulator::kBaseAxis, d > 0 ? 1.0f : -1.0f);
+    controls().turn = d > 0 ? 1.0f : -1.0f;
     return false;
 }
 
@@ -87,11 +84,11 @@ bool CraneArm::alignGrapple(const glm::vec3& along) {
     if (d > 90) d -= 180;
     if (d < -90) d += 180;
     if (std::abs(d) < 1.5f) {
-        stick(Manipulator::kRotatorAxis, 0);
+        controls().grappleTurn = 0;
         return true;
     }
     // A positive stick turns the rotator's yaw up, which turns its right toward -d here.
-    stick(Manipulator::kRotatorAxis, d > 0 ? -1.0f : 1.0f);
+    controls().grappleTurn = d > 0 ? -1.0f : 1.0f;
     return false;
 }
 
@@ -106,10 +103,10 @@ bool CraneArm::turnHeldToward(const glm::vec3& direction) {
     want = glm::normalize(want);
     const float d = glm::degrees(std::atan2(off.x * want.y - off.y * want.x, glm::dot(off, want)));
     if (std::abs(d) < 1.5f) {
-        stick(Manipulator::kRotatorAxis, 0);
+        controls().grappleTurn = 0;
         return true;
     }
-    stick(Manipulator::kRotatorAxis, d > 0 ? -1.0f : 1.0f);
+    controls().grappleTurn = d > 0 ? -1.0f : 1.0f;
     return false;
 }
 
@@ -156,14 +153,14 @@ CraneArm::Pose CraneArm::solveAlong(const glm::vec3& target, glm::vec3 out) cons
     return {p1, p2, p1 >= kBoom1Min && p1 <= kBoom1Max && p2 >= kBoom2Min && p2 <= kBoom2Max};
 }
 
-bool CraneArm::servo(platform::GameObject& joint, ManipulatorScrollbar& s, float target, float tolerance) {
+bool CraneArm::servo(platform::GameObject& joint, float& control, float target, float tolerance) {
     const float p = truePitch(joint.transform().localEulerAngles());
     if (std::abs(p - target) < tolerance) {
-        letGo(s);
+        control = 0;
         return true;
     }
-    // Near the goal a part deflection would do, but the crane only reads the side of the centre.
-    hold(s, p < target ? 1.0f : 0.0f);
+    // Near the goal a part deflection would do, but the crane only reads the sign.
+    control = p < target ? 1.0f : -1.0f;
     return false;
 }
 
@@ -173,27 +170,23 @@ bool CraneArm::moveGrappleTo(const glm::vec3& target) {
         letGoAll();
         return false;
     }
-    const bool a = servo(*crane_.unit1, *crane_.unit1Scroll, pose.boom1, 0.8f);
-    const bool b = servo(*crane_.unit2, *crane_.unit2Scroll, pose.boom2, 0.8f);
+    const bool a = servo(*crane_.unit1, controls().boom1, pose.boom1, 0.8f);
+    const bool b = servo(*crane_.unit2, controls().boom2, pose.boom2, 0.8f);
     return a && b;
 }
 
 bool CraneArm::closeGrapple() {
-    hold(*crane_.unit4Scroll, 0);
+    controls().grapple = -1;
     return held() != nullptr;
 }
 
 bool CraneArm::openGrapple() {
-    hold(*crane_.unit4Scroll, 1);
+    controls().grapple = 1;
     return held() == nullptr;
 }
 
 void CraneArm::letGoAll() {
-    for (ManipulatorScrollbar* s :
-         {crane_.unit1Scroll.get(), crane_.unit2Scroll.get(), crane_.unit4Scroll.get()})
-        if (s) letGo(*s);
-    stick(Manipulator::kBaseAxis, 0);
-    stick(Manipulator::kRotatorAxis, 0);
+    controls() = {};
 }
 
 glm::vec3 CraneArm::grapple() const {

@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/vehicle/VehicleControls.h"
+
 namespace platform {
 class Engine;
 class GameObject;
@@ -9,14 +11,13 @@ class GameObject;
 
 namespace loghaul {
 class Manipulator;
-class ManipulatorScrollbar;
 }  // namespace loghaul
 
 namespace loghaul::content {
 
-// The crane as an operator works it: the base and rotator by the joystick axes, the booms and the
-// grapple by holding their sliders, toward poses worked out from the crane's own geometry. Each
-// call is one frame of moving the controls; each returns true once its pose is reached.
+// The crane as an operator works it, through the truck's crane controls (the axes the player's sticks,
+// sliders and keys fill), toward poses worked out from the crane's own geometry. Each call is one
+// frame of moving the controls; each returns true once its pose is reached.
 class CraneArm {
   public:
     CraneArm(platform::Engine& engine, Manipulator& crane);
@@ -51,13 +52,13 @@ class CraneArm {
     glm::vec3 grapple() const;
     // The highest height from `highest` down to `lowest` at which the grapple reaches above `at`.
     float highestReachable(const glm::vec3& at, float lowest, float highest) const;
-    // Works the boom sliders toward the pose for `target`; true when there, false while on the
+    // Works the booms toward the pose for `target`; true when there, false while on the
     // way and when it is out of reach (see reachable()).
     bool moveGrappleTo(const glm::vec3& target);
-    // Holds the grapple slider closed / open; true once the grip holds a log / has let go.
+    // Holds the grapple closing / opening; true once the grip holds a log / has let go.
     bool closeGrapple();
     bool openGrapple();
-    // Lets go of every stick and slider.
+    // Lets go of every crane control.
     void letGoAll();
     platform::GameObject* held() const;
     // A boom's pitch (1 or 2), degrees, as solve() gives it.
@@ -65,11 +66,13 @@ class CraneArm {
 
   private:
     Pose solveAlong(const glm::vec3& target, glm::vec3 out) const;
-    bool servo(platform::GameObject& joint, ManipulatorScrollbar& slider, float target, float tolerance);
-    void stick(const char* axis, float value);
+    bool servo(platform::GameObject& joint, float& control, float target, float tolerance);
+    platform::CraneControls& controls();
 
     platform::Engine& engine_;
     Manipulator& crane_;
+    platform::CraneControls unused_;
+    bool warnedCar_ = false;
 };
 
 }  // namespace loghaul::content

@@ -10,6 +10,11 @@ float moveTowards(float from, float to, float maxStep) {
     if (std::fabs(to - from) <= maxStep) return to;
     return from + (to > from ? maxStep : -maxStep);
 }
+
+void clampCrane(CraneControls& c) {
+    for (float* a : {&c.turn, &c.boom1, &c.boom2, &c.grappleTurn, &c.grapple})
+        *a = std::clamp(*a, -1.0f, 1.0f);
+}
 }  // namespace
 
 VehicleControls VehiclePlayerInput::read(float dt, float steer, bool steeringWheelControl,
@@ -31,6 +36,8 @@ VehicleControls VehiclePlayerInput::read(float dt, float steer, bool steeringWhe
         c.steer = moveTowards(steer, target, rate * dt);
     }
 
+    if (craneScreen) craneScreen(c.crane);
+
     if (keyboard) {
         VehicleControls k = c;
         keyboard(k);
@@ -39,11 +46,21 @@ VehicleControls VehiclePlayerInput::read(float dt, float steer, bool steeringWhe
         c.handbrake = c.handbrake || k.handbrake;
         if (k.steer != c.steer) c.steer = k.steer;
         c.shift = k.shift;
+        c.crane = k.crane;
     }
+    clampCrane(c.crane);
     c.throttle = std::clamp(c.throttle, 0.0f, 1.0f);
     c.brake = std::clamp(c.brake, 0.0f, 1.0f);
     c.steer = std::clamp(c.steer, -1.0f, 1.0f);
     return c;
+}
+
+CraneControls VehiclePlayerInput::readCrane() const {
+    VehicleControls c;
+    if (craneScreen) craneScreen(c.crane);
+    if (keyboard) keyboard(c);
+    clampCrane(c.crane);
+    return c.crane;
 }
 
 }  // namespace platform

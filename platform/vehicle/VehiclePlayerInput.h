@@ -11,7 +11,8 @@ namespace platform {
 
 // Turns the player's controls into VehicleControls: the on-screen pedals, then one steering source
 // (tilt when useAccelerometerForSteer, else the on-screen wheel when steeringWheelControl, else the
-// arrow buttons), then whatever the desktop keyboard or gamepad adds.
+// arrow buttons), then whatever the desktop keyboard or gamepad adds; the same for the crane: its
+// on-screen sticks and sliders, then the keys and pad.
 struct VehiclePlayerInput {
     Ref<PedalControl> gasPedal;
     Ref<PedalControl> brakePedal;
@@ -21,7 +22,10 @@ struct VehiclePlayerInput {
     Ref<PedalControl> handbrakeButton;
     // Device tilt to the right, -1..1 at tiltRange; none on the desktop.
     std::function<float()> tilt;
-    // Desktop keys and gamepad; may raise any field of the controls.
+    // The crane's on-screen sticks and sliders; set by the crane on the vehicle.
+    std::function<void(CraneControls&)> craneScreen;
+    // Desktop keys and gamepad; may raise any field of the controls, and a crane axis it sets
+    // wins over the screen's.
     std::function<void(VehicleControls&)> keyboard;
 
     // Steering when the arrows and the tilt are the source moves at this rate (per second) and
@@ -32,6 +36,8 @@ struct VehiclePlayerInput {
     // `steer` is the steering of the previous step: the arrows turn it gradually.
     VehicleControls read(float dt, float steer, bool steeringWheelControl,
                          bool useAccelerometerForSteer) const;
+    // The crane's part alone: the crane reads it every frame, more often than the physics step.
+    CraneControls readCrane() const;
 };
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "equipment/Manipulator.h"
-#include "equipment/ManipulatorScrollbar.h"
 #include "gameplay/GameMaster.h"
 #include "platform/input/Input.h"
 #include "platform/vehicle/VehicleController.h"
@@ -80,34 +78,5 @@ TEST(KeyboardControls, BoundButtonsToggleTheHudsPairedButtons) {
         EXPECT_NE(w.active(c.off), offBefore) << c.off;
         w.tapKey(c.key);
         EXPECT_EQ(w.active(c.off), offBefore) << c.off;
-    }
-}
-
-TEST(KeyboardControls, CraneKeysMoveTheSlidersOnlyWhileHeld) {
-    KeyWorld w(1.0f);
-    ASSERT_EQ(w.state(), loghaul::GameState::Play);
-    w.tapKey(Key::C);
-    ASSERT_TRUE(w.active("CloseCraneControls"));
-    loghaul::Manipulator& crane = *w.parts->truck.manipulator;
-    struct Case {
-        Key key;
-        loghaul::ManipulatorScrollbar* slider;
-        float sign;
-    };
-    const Case cases[] = {
-        {Key::I, crane.unit1Scroll.get(), 1},
-        {Key::K, crane.unit1Scroll.get(), -1},
-        {Key::G, crane.unit2Scroll.get(), -1},
-        {Key::R, crane.unit4Scroll.get(), 1},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(c.slider);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
-        w.input().keyEvent(c.key, true);
-        w.run(0.1f);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f + 0.5f * c.sign);
-        w.input().keyEvent(c.key, false);
-        w.run(0.1f);
-        EXPECT_FLOAT_EQ(c.slider->value, 0.5f);
     }
 }

@@ -1,16 +1,33 @@
+// The crane's joint rules on the game's truck, worked through the crane part of its controls.
+// The player's ways into those controls (keys, pad, the on-screen sliders) are CraneControlsTest's.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
-#include "CraneRigFixture.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "tests/content/CraneYard.h"
 
-using namespace crane_test;
+using loghaul::Manipulator;
+using loghaul::test::CraneYard;
+using loghaul::test::truePitch;
+using namespace platform;
 
 namespace {
+
+// The fixture under the name the cases read best with.
+struct CraneRig : CraneYard {
+    GameObject* base = crane->rotTransform.get();
+    GameObject* boom1 = crane->unit1.get();
+    GameObject* boom2 = crane->unit2.get();
+    GameObject* rotator = crane->unit3.get();
+    GameObject* jawTop = crane->unit4_top.get();
+    GameObject* jawBottom = crane->unit4_bottom.get();
+    AudioSource* sound = crane->hydSound.get();
+    CraneRig() { crane->sensitivity = 1; }
+};
 
 constexpr float kEps = 1e-3f;
 
@@ -45,7 +62,7 @@ TEST(CraneRestPose, ReleaseUpFoldsTheGrapple) {
 
 TEST(CraneRestPose, CapturesTheRotatorInTheWorldOfATiltedCar) {
     CraneRig r;
-    r.car.transform().setLocalEulerAngles({0, 40, 8});  // parked across a slope
+    r.car->transform().setLocalEulerAngles({0, 40, 8});  // parked across a slope
     r.crane->ReleaseAll();
     const glm::vec3 w = r.rotator->transform().eulerAngles();
     EXPECT_NEAR(r.crane->unit3rotZ, w.z, kEps);
@@ -56,7 +73,7 @@ TEST(CraneRestPose, CapturesTheRotatorInTheWorldOfATiltedCar) {
 // --- the two sticks -------------------------------------------------------------------------
 
 struct SlewCase {
-    const char* axis;
+    bool rotator;  // else the base
     float deflection;
     double frameTime;
     int frames;
@@ -69,27 +86,23 @@ TEST_P(CraneSlew, TurnsAtThirtyDegreesPerSecondWhateverTheDeflection) {
     const SlewCase& c = GetParam();
     CraneRig r;
     r.engine.time().maximumDeltaTime = 2;  // let a long frame through unclipped
-    r.stick(c.axis, c.deflection);
+    (c.rotator ? r.controls().grappleTurn : r.controls().turn) = c.deflection;
     r.frames(c.frames, c.frameTime);
-    const GameObject* joint = std::string(c.axis) == Manipulator::kBaseAxis ? r.base : r.rotator;
+    const GameObject* joint = c.rotator ? r.rotator : r.base;
     EXPECT_NEAR(CraneRig::yaw(joint), c.expectedYaw, 0.01f);
     EXPECT_TRUE(r.sound->isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, CraneSlew,
-                         testing::Values(SlewCase{Manipulator::kBaseAxis, 1, 1.0 / 60, 60, 30},
-                                         SlewCase{Manipulator::kBaseAxis, 0.15f, 1.0 / 60, 60, 30},
-                                         SlewCase{Manipulator::kBaseAxis, -0.5f, 1.0 / 60, 30, 345},
-                                         SlewCase{Manipulator::kBaseAxis, 1, 0.25, 8, 60},
-                                         SlewCase{Manipulator::kBaseAxis, 1, 1.5, 1,
-                                                  30},  // a frame over 1 s: 30 degrees
-                                         SlewCase{Manipulator::kRotatorAxis, 1, 1.0 / 60, 60, 30},
-                                         SlewCase{Manipulator::kRotatorAxis, -1, 0.1, 10, 330}));
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, CraneSlew,
+    testing::Values(SlewCase{false, 1, 1.0 / 60, 60, 30}, SlewCase{false, 0.15f, 1.0 / 60, 60, 30},
+                    SlewCase{false, -0.5f, 1.0 / 60, 30, 345}, SlewCase{false, 1, 0.25, 8, 60},
+                    SlewCase{false, 1, 1.5, 1, 30},  // a frame over 1 s: 30 degrees
+                    SlewCase{true, 1, 1.0 / 60, 60, 30}, SlewCase{true, -1, 0.1, 10, 330}));
 
-TEST(CraneSticks, TheVerticalAxesAndACentredStickMoveNothing) {
+TEST(CraneSticks, ControlsAtRestMoveNothing) {
     CraneRig r;
-    r.stick("RotationStickVer", 1);
-    r.stick("RotationHandVer", -1);
+    r.controls() = {};
     r.frames(30);
     EXPECT_NEAR(CraneRig::yaw(r.base), 0, kEps);
     EXPECT_NEAR(CraneRig::yaw(r.rotator), 0, kEps);
@@ -100,7 +113,7 @@ TEST(CraneSticks, TheVerticalAxesAndACentredStickMoveNothing) {
 TEST(CraneSticks, TheRotatorKeepsItsPitchWhileItTurns) {
     CraneRig r;
     r.crane->ReleaseUp();  // rotator pitched 20.9 on a level car
-    r.stick(Manipulator::kRotatorAxis, 1);
+    r.controls().grappleTurn = 1;
     r.frames(30);
     EXPECT_NEAR(CraneRig::yaw(r.rotator), 15, 0.05f);
     EXPECT_NEAR(r.rotator->transform().eulerAngles().x, 20.9f, 0.05f);
@@ -110,8 +123,8 @@ TEST(CraneSticks, TheRotatorKeepsItsPitchWhileItTurns) {
 
 TEST(CraneRotator, StaysLevelInTheWorldWhileTheBoomsMove) {
     CraneRig r;
-    CraneRig::hold(*r.slider1, 0);
-    CraneRig::hold(*r.slider2, 0);
+    r.controls().boom1 = -1;
+    r.controls().boom2 = -1;
     for (int i = 0; i < 120; ++i) {
         const float p1 = truePitch(CraneRig::local(r.boom1)), p2 = truePitch(CraneRig::local(r.boom2));
         r.frame();
@@ -123,8 +136,7 @@ TEST(CraneRotator, StaysLevelInTheWorldWhileTheBoomsMove) {
         ASSERT_NEAR(angles::deltaAngle(w.z, r.crane->unit3rotZ), 0, 0.01f) << "frame " << i;
     }
     EXPECT_LT(truePitch(CraneRig::local(r.boom1)), -20) << "the booms did move";
-    CraneRig::letGo(*r.slider1);
-    CraneRig::letGo(*r.slider2);
+    r.controls() = {};
     r.frame();
     const glm::vec3 w = r.rotator->transform().eulerAngles();
     EXPECT_NEAR(angles::deltaAngle(w.x, r.crane->unit3rotX), 0, 0.01f);
@@ -133,7 +145,7 @@ TEST(CraneRotator, StaysLevelInTheWorldWhileTheBoomsMove) {
 
 TEST(CraneRotator, LevelsAgainWhenTheCarTilts) {
     CraneRig r;
-    r.car.transform().setLocalEulerAngles({6, 0, -4});
+    r.car->transform().setLocalEulerAngles({6, 0, -4});
     r.frame();
     const glm::vec3 w = r.rotator->transform().eulerAngles();
     EXPECT_NEAR(angles::deltaAngle(w.x, 0), 0, 0.01f);
@@ -147,8 +159,8 @@ enum class Joint { Boom1, Boom2, JawTop, JawBottom };
 struct LimitCase {
     const char* name;
     Joint joint;
-    float slider;  // held at this value
-    float limit;   // the reading the joint settles at
+    float input;  // held at this value
+    float limit;  // the reading the joint settles at
     float limitYaw;
 };
 
@@ -161,12 +173,12 @@ TEST_P(CraneLimits, AJointHeldToOneSideSettlesAtItsLimitWithoutPassingIt) {
                         : c.joint == Joint::Boom2  ? r.boom2
                         : c.joint == Joint::JawTop ? r.jawTop
                                                    : r.jawBottom;
-    ManipulatorScrollbar* s = c.joint == Joint::Boom1   ? r.slider1
-                              : c.joint == Joint::Boom2 ? r.slider2
-                                                        : r.slider4;
+    float& control = c.joint == Joint::Boom1   ? r.controls().boom1
+                     : c.joint == Joint::Boom2 ? r.controls().boom2
+                                               : r.controls().grapple;
     const float limitPitch = truePitch({c.limit, c.limitYaw, c.limitYaw});
     const float startGap = std::abs(truePitch(CraneRig::local(joint)) - limitPitch);
-    CraneRig::hold(*s, c.slider);
+    control = c.input;
     float gap = startGap;
     for (int i = 0; i < 1200; ++i) {
         r.frame();
@@ -181,37 +193,38 @@ TEST_P(CraneLimits, AJointHeldToOneSideSettlesAtItsLimitWithoutPassingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheWorkingRestPose, CraneLimits,
-                         testing::Values(LimitCase{"boom1_down", Joint::Boom1, 0, 320.3f, 0},
+                         testing::Values(LimitCase{"boom1_down", Joint::Boom1, -1, 320.3f, 0},
                                          LimitCase{"boom1_up", Joint::Boom1, 1, 30, 0},
-                                         LimitCase{"boom2_down", Joint::Boom2, 0.2f, 300, 0},
+                                         LimitCase{"boom2_down", Joint::Boom2, -0.6f, 300, 0},
                                          // Past 90 it reads mirrored and goes on the same way, to a true 180.
-                                         LimitCase{"boom2_up_over_the_top", Joint::Boom2, 0.9f, 0, 180},
-                                         LimitCase{"grapple_closed_top", Joint::JawTop, 0, 0, 0},
-                                         LimitCase{"grapple_closed_bottom", Joint::JawBottom, 0, 356, 0},
+                                         LimitCase{"boom2_up_over_the_top", Joint::Boom2, 0.8f, 0, 180},
+                                         LimitCase{"grapple_closed_top", Joint::JawTop, -1, 0, 0},
+                                         LimitCase{"grapple_closed_bottom", Joint::JawBottom, -1, 356, 0},
                                          LimitCase{"grapple_open_top", Joint::JawTop, 1, 30, 0},
                                          LimitCase{"grapple_open_bottom", Joint::JawBottom, 1, 326, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CraneSliders, EachFrameCoversTimesSensitivityOfTheRemainingWay) {
+    // Only the side of the centre counts, not how far the control is pushed.
     struct Case {
         float sensitivity;
         double dt;
-        float slider;
+        float input;
         float expected;  // boom1's reading after one frame from 0
     };
-    for (const Case& c : {Case{1, 0.1, 0, 360 - 3.97f}, Case{2, 0.1, 0.01f, 360 - 7.94f}, Case{1, 0.1, 1, 3},
-                          Case{0.5f, 0.2, 0.7f, 3}, Case{1, 0.25, 1, 7.5f}}) {
+    for (const Case& c : {Case{1, 0.1, -1, 360 - 3.97f}, Case{2, 0.1, -0.98f, 360 - 7.94f},
+                          Case{1, 0.1, 1, 3}, Case{0.5f, 0.2, 0.4f, 3}, Case{1, 0.25, 1, 7.5f}}) {
         CraneRig r;
         r.crane->sensitivity = c.sensitivity;
-        CraneRig::hold(*r.slider1, c.slider);
+        r.controls().boom1 = c.input;
         r.frame(c.dt);
-        EXPECT_NEAR(CraneRig::pitch(r.boom1), c.expected, 0.01f) << c.sensitivity << " " << c.slider;
+        EXPECT_NEAR(CraneRig::pitch(r.boom1), c.expected, 0.01f) << c.sensitivity << " " << c.input;
     }
 }
 
 TEST(CraneSliders, TheSecondBoomCrossesNinetyAndComesBack) {
     CraneRig r;
-    CraneRig::hold(*r.slider2, 1);
+    r.controls().boom2 = 1;
     float last = truePitch(CraneRig::local(r.boom2));
     bool sawMirrored = false;
     for (int i = 0; i < 600; ++i) {
@@ -228,7 +241,7 @@ TEST(CraneSliders, TheSecondBoomCrossesNinetyAndComesBack) {
     EXPECT_TRUE(sawMirrored);
     EXPECT_GT(last, 170);
     // Back down: through 90 again, to the lower limit.
-    CraneRig::hold(*r.slider2, 0);
+    r.controls().boom2 = -1;
     for (int i = 0; i < 900; ++i) {
         r.frame();
         const float p = truePitch(CraneRig::local(r.boom2));
@@ -242,7 +255,7 @@ TEST(CraneSliders, TheLowerJawOfTheFoldedGrappleClosesTheShortWayAcrossZero) {
     // Folded, the lower jaw's range is 356..386: it crosses the reading's 0.
     CraneRig r;
     r.crane->ReleaseUp();
-    CraneRig::hold(*r.slider4, 0);  // inverted for the lower jaw: toward 386
+    r.controls().grapple = -1;  // inverted for the lower jaw: toward 386
     float last = truePitch(CraneRig::local(r.jawBottom));
     for (int i = 0; i < 900; ++i) {
         r.frame();
@@ -256,97 +269,26 @@ TEST(CraneSliders, TheLowerJawOfTheFoldedGrappleClosesTheShortWayAcrossZero) {
 
 TEST(CraneSliders, OneSliderMovesBothJawsInOppositeSenses) {
     CraneRig r;
-    CraneRig::hold(*r.slider4, 0.2f);
+    r.controls().grapple = -0.6f;
     r.frame(0.1);
     EXPECT_NEAR(CraneRig::pitch(r.jawTop), 27, 0.01f) << "toward unit4tdef - 30";
     EXPECT_NEAR(CraneRig::pitch(r.jawBottom), 329, 0.01f) << "toward unit4bdef + 30";
-    CraneRig::hold(*r.slider4, 0.8f);
+    r.controls().grapple = 0.6f;
     r.frame(0.1);
     EXPECT_NEAR(CraneRig::pitch(r.jawTop), 27.3f, 0.01f);
     EXPECT_NEAR(CraneRig::pitch(r.jawBottom), 328.7f, 0.01f);
 }
 
-TEST(CraneSliders, ACentredSliderMovesNothingAndSilencesTheHydraulics) {
+TEST(CraneSliders, ACentredControlMovesNothingAndSilencesTheHydraulics) {
     CraneRig r;
-    CraneRig::hold(*r.slider1, 0);
+    r.controls().boom1 = -1;
     r.frame();
     ASSERT_TRUE(r.sound->isPlaying());
     const float before = CraneRig::pitch(r.boom1);
-    CraneRig::hold(*r.slider1, 0.5f);
+    r.controls().boom1 = 0;
     r.frame();
     EXPECT_EQ(CraneRig::pitch(r.boom1), before);
     EXPECT_FALSE(r.crane->playSound);
-    EXPECT_FALSE(r.sound->isPlaying());
-}
-
-TEST(CraneSliders, ReleaseSnapsTheWidgetBackButKeepsTheLastValue) {
-    CraneRig r;
-    CraneRig::hold(*r.slider1, 0.1f);
-    r.frame();
-    CraneRig::letGo(*r.slider1);
-    EXPECT_FALSE(r.slider1->pressed);
-    EXPECT_EQ(r.slider1->scrollbar->value(), 0.5f);
-    EXPECT_FLOAT_EQ(r.slider1->value, 0.1f);
-    const float before = CraneRig::pitch(r.boom1);
-    r.frames(10);
-    EXPECT_EQ(CraneRig::pitch(r.boom1), before);
-    EXPECT_FALSE(r.sound->isPlaying());
-}
-
-TEST(CraneSliders, AFingerOnTheWidgetDrivesTheBoomUntilItLifts) {
-    CraneRig r;
-    // A real on-screen slider: a 60 x 300 track (x 70..130, y 210..510), value growing upward.
-    GameObject& canvas = r.engine.scene().create("Canvas");
-    canvas.addComponent<Canvas>();
-    GameObject& track = r.engine.scene().create("Boom1Track", &canvas.transform());
-    track.addComponent<Image>().rectTransform().place({0, 0}, {70, 210}, {60, 300});
-    auto& bar = track.addComponent<Scrollbar>();
-    bar.direction = SlideDirection::BottomToTop;
-    GameObject& handle = r.engine.scene().create("Handle", &track.transform());
-    RectTransform& hr = handle.addComponent<Image>().rectTransform();
-    hr.setAnchoredPosition({0, 0});
-    bar.handleRect = &hr;
-    auto& slider = track.addComponent<ManipulatorScrollbar>();
-    r.crane->unit1Scroll = &slider;
-    r.frame();
-    EXPECT_EQ(bar.value(), 0.5f) << "centred when it came up";
-    r.input.touchBegin(1, {100, 505});  // near the top of the track
-    r.frame();
-    EXPECT_TRUE(slider.pressed);
-    EXPECT_GT(slider.value, 0.9f);
-    r.frames(30);
-    EXPECT_GT(CraneRig::pitch(r.boom1), 5) << "the first boom rises toward its upper limit";
-    EXPECT_TRUE(r.sound->isPlaying());
-    r.input.touchEnd(1, {100, 505});
-    r.frame();
-    EXPECT_FALSE(slider.pressed);
-    EXPECT_EQ(bar.value(), 0.5f);
-    const float stopped = CraneRig::pitch(r.boom1);
-    r.frames(10);
-    EXPECT_EQ(CraneRig::pitch(r.boom1), stopped);
-    EXPECT_FALSE(r.sound->isPlaying());
-}
-
-TEST(CraneSliders, DisablingAndEnablingRecentres) {
-    CraneRig r;
-    CraneRig::hold(*r.slider2, 0.9f);
-    r.frame();
-    EXPECT_FLOAT_EQ(r.slider2->value, 0.9f);
-    r.slider2->gameObject().transform().parent()->gameObject().setActive(false);
-    EXPECT_FALSE(r.slider2->pressed);
-    EXPECT_EQ(r.slider2->value, 0.5f);
-    EXPECT_EQ(r.slider2->scrollbar->value(), 0.5f);
-    const float before = CraneRig::pitch(r.boom2);
-    r.frames(5);
-    EXPECT_EQ(CraneRig::pitch(r.boom2), before) << "a hidden slider moves nothing";
-}
-
-TEST(CraneSliders, TheRotatorSliderIsNeverRead) {
-    CraneRig r;
-    CraneRig::hold(*r.slider3, 0);
-    r.frames(30);
-    EXPECT_NEAR(CraneRig::pitch(r.rotator), 0, kEps);
-    EXPECT_NEAR(CraneRig::yaw(r.rotator), 0, kEps);
     EXPECT_FALSE(r.sound->isPlaying());
 }
 
@@ -360,9 +302,9 @@ TEST(CraneReleaseSmooth, TurnsTheBaseBackToZero) {
     for (const Case& c : {Case{40, false}, Case{170, false}, Case{350, true}}) {
         CraneRig r;
         r.base->transform().setLocalEulerAngles({0, c.startYaw, 0});
-        CraneRig::hold(*r.slider4, 0);
+        r.controls().grapple = -1;
         r.frames(20);  // the grapple partly closed: the jaws must keep their pitch
-        CraneRig::letGo(*r.slider4);
+        r.controls().grapple = 0;
         const float jawTop = CraneRig::pitch(r.jawTop), jawBottom = CraneRig::pitch(r.jawBottom);
         const float boom1 = CraneRig::pitch(r.boom1);
         r.crane->ReleaseSmoothAll();
@@ -397,7 +339,7 @@ TEST(CraneWiring, AMissingJointIsReportedOnceAndNothingMoves) {
     CraneRig r;
     r.crane->unit2 = nullptr;
     Log::clear();
-    r.stick(Manipulator::kBaseAxis, 1);
+    r.controls().turn = 1;
     r.frames(10);
     EXPECT_EQ(Log::count("a crane joint is not set"), 1);
     EXPECT_NEAR(CraneRig::yaw(r.base), 0, kEps);
