@@ -16,6 +16,7 @@ QVAdsManager* QVAdsManager::Instance = nullptr;
 platform::Event<> QVAdsManager::IncentivizedComplited;
 platform::Event<> QVAdsManager::IncentivizedIncomplited;
 platform::Event<> QVAdsManager::InterstitialCompleted;
+platform::Event<> QVAdsManager::InterstitialShown;
 
 void QVAdsManager::onAwake() {
     if (Instance && Instance != this) {
@@ -66,6 +67,7 @@ void QVAdsManager::onDestroy() {
         s->onInterstitialLoaded.removeOwner(this);
         s->onInterstitialLoadFailed.removeOwner(this);
         s->onInterstitialFailedToDisplay.removeOwner(this);
+        s->onInterstitialDisplayed.removeOwner(this);
         s->onInterstitialHidden.removeOwner(this);
     }
     if (Instance == this) Instance = nullptr;
@@ -140,11 +142,13 @@ void QVAdsManager::InitializeInterstitial() {
     s->onInterstitialLoaded.removeOwner(this);
     s->onInterstitialLoadFailed.removeOwner(this);
     s->onInterstitialFailedToDisplay.removeOwner(this);
+    s->onInterstitialDisplayed.removeOwner(this);
     s->onInterstitialHidden.removeOwner(this);
     s->onInterstitialLoaded.add([this](U u) { OnInterstitialLoadedEvent(u); }, this);
     s->onInterstitialLoadFailed.add([this](U u, int e) { OnInterstitialFailedEvent(u, e); }, this);
     s->onInterstitialFailedToDisplay.add([this](U u, int e) { InterstitialFailedToDisplayEvent(u, e); },
                                          this);
+    s->onInterstitialDisplayed.add([this](U u) { OnInterstitialDisplayedEvent(u); }, this);
     s->onInterstitialHidden.add([this](U u) { OnInterstitialDismissedEvent(u); }, this);
     LoadInterstitial();
 }
@@ -191,6 +195,10 @@ void QVAdsManager::InterstitialFailedToDisplayEvent(const std::string&, int) {
     LoadInterstitial();
 }
 
+void QVAdsManager::OnInterstitialDisplayedEvent(const std::string&) {
+    InterstitialShown.raise();
+}
+
 void QVAdsManager::OnInterstitialDismissedEvent(const std::string&) {
     InterstitialCompleted.raise();
     LoadInterstitial();
@@ -199,6 +207,7 @@ void QVAdsManager::OnInterstitialDismissedEvent(const std::string&) {
 void QVAdsManager::ShowInterstitial() {
     if (isDebugAds) {
         ShowFakeAd("Interstitial");
+        if (adCanvasGO) InterstitialShown.raise();
         return;
     }
     if (platform::AdSdk* s = sdk())

@@ -29,6 +29,8 @@ class QVAdsManager : public platform::Component {
     static platform::Event<> IncentivizedComplited;
     static platform::Event<> IncentivizedIncomplited;
     static platform::Event<> InterstitialCompleted;
+    // An interstitial (or the fake one) went on screen; InterstitialCompleted follows when it closes.
+    static platform::Event<> InterstitialShown;
 
     static constexpr double kRetrySeconds = 3;
     static constexpr double kBannerDelaySeconds = 2;
@@ -87,6 +89,7 @@ class QVAdsManager : public platform::Component {
 
     void OnInterstitialLoadedEvent(const std::string& unit);
     void OnInterstitialFailedEvent(const std::string& unit, int error);
+    void OnInterstitialDisplayedEvent(const std::string& unit);
     void InterstitialFailedToDisplayEvent(const std::string& unit, int error);
     void OnInterstitialDismissedEvent(const std::string& unit);
 

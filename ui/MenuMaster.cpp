@@ -32,12 +32,46 @@ void MenuMaster::onDestroy() {
 
 void MenuMaster::onEnable() {
     subscription_ = GameMaster::addOnGameStateChange([this](GameState s) { GameStateChanged(s); }, this);
+    QVAdsManager::InterstitialShown.add([this] { holdClockForAd(); }, this);
+    QVAdsManager::InterstitialCompleted.add([this] { releaseClock(); }, this);
 }
 
 void MenuMaster::onDisable() {
     GameMaster::removeOnGameStateChange(subscription_);
     subscription_ = 0;
     timeAdsCycles_ = 0;  // disabling stops the routines
+    QVAdsManager::InterstitialShown.removeOwner(this);
+    QVAdsManager::InterstitialCompleted.removeOwner(this);
+    releaseClock();
+}
+
+void MenuMaster::onLateFrame() {
+    // After every frame's handlers and routines: whatever set the scale this frame, the next one
+    // still stands still.
+    keepClockHeld();
+}
+
+void MenuMaster::holdClockForAd() {
+    platform::Time& time = engine().time();
+    if (!adHold_.on) {
+        adHold_ = {true, time.timeScale};
+        platform::Log::info("MenuMaster: the game's clock stands still while the interstitial is shown");
+    }
+    time.timeScale = 0;
+}
+
+void MenuMaster::keepClockHeld() {
+    if (!adHold_.on) return;
+    platform::Time& time = engine().time();
+    if (time.timeScale == 0) return;
+    adHold_.resumeScale = time.timeScale;
+    time.timeScale = 0;
+}
+
+void MenuMaster::releaseClock() {
+    if (!adHold_.on) return;
+    adHold_.on = false;
+    engine().time().timeScale = adHold_.resumeScale;
 }
 
 void MenuMaster::onStart() {
@@ -108,6 +142,12 @@ void MenuMaster::GameStateChanged(GameState state) {
             time.timeScale = 1;
             startRoutine(WaitForAd(GameState::LevelTutorial));
             break;
+    }
+    if (adHold_.on) {
+        // Setting 0 cannot be seen in the scale itself while it is held at 0.
+        if (state == GameState::Win || state == GameState::Lose || state == GameState::Pause)
+            adHold_.resumeScale = 0;
+        keepClockHeld();
     }
 }
 

@@ -41,6 +41,8 @@ class MenuMaster : public platform::Component {
     int timeAdsCycles() const { return timeAdsCycles_; }
     // How many interstitials this switcher has asked for.
     int interstitialRequests() const { return interstitialRequests_; }
+    // Whether an interstitial on screen holds the game's clock.
+    bool clockHeldForAd() const { return adHold_.on; }
 
     // Keeps the first one as instance; a later one destroys its own object. Nothing calls it.
     void singleton();
@@ -48,6 +50,7 @@ class MenuMaster : public platform::Component {
     void onAwake() override;
     void onEnable() override;
     void onStart() override;
+    void onLateFrame() override;
     void onDisable() override;
     void onDestroy() override;
 
@@ -56,6 +59,16 @@ class MenuMaster : public platform::Component {
     void tutorialStep();
     void showInterstitial();
     platform::GameObject& tutorialPanel() const;
+    // An interstitial stops the clock (time scale 0) while it is up, so a level loses no time to it;
+    // `resumeScale` follows what the game sets meanwhile and is the scale given back on closing.
+    struct AdHold {
+        bool on = false;
+        float resumeScale = 1;
+    };
+    void holdClockForAd();
+    void keepClockHeld();
+    void releaseClock();
+    AdHold adHold_;
     platform::Subscription subscription_ = 0;
     int timeAdsCycles_ = 0;
     int interstitialRequests_ = 0;

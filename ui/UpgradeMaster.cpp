@@ -22,10 +22,12 @@ void UpgradeMaster::onEnable() {
 
 void UpgradeMaster::onFrame() {
     if (Earn) Earn->interactable = QVAdsManager::IsAvailableRewarded();
+    if (ud && DataContainer::instance && DataContainer::instance->userCash != drawnCash_) UpdateAll();
 }
 
 void UpgradeMaster::UpdateAll() {
     if (!ud) ud = dataContainer().upgradesData;
+    drawnCash_ = dataContainer().userCash;
     UpdateButton(*engineLevelText, ud->engine, *engineBtn, *enginePriceText);
     UpdateButton(*brakesLevelText, ud->brakes, *brakesBtn, *brakesPriceText);
     UpdateButton(*tiresLevelText, ud->tires, *tiresBtn, *tiresPriceText);

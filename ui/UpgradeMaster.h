@@ -41,6 +41,9 @@ class UpgradeMaster : public platform::Component {
 
   private:
     void upgrade(int& level);
+    // The balance the rows were last drawn for: gold paid while the garage is shown (a rewarded ad)
+    // redraws them.
+    int drawnCash_ = 0;
 };
 
 }  // namespace loghaul

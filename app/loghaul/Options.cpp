@@ -31,7 +31,7 @@ std::string usage() {
            "  --autopilot           let the autopilot play\n"
            "  --level N             autopilot: play career level N (screenshot: of it)\n"
            "  --freeride            autopilot: play freeride (screenshot: of it)\n"
-           "  --legacy              start the legacy level flow\n"
+           "  --legacy              start the legacy level flow (a --scenario runs on its scenes)\n"
            "  --frames N            stop after N frames\n"
            "  --size WxH            window size (default 1280x720)\n"
            "  --fullscreen          start in full screen\n"

@@ -70,8 +70,11 @@ int runHeadless(const app::Options& o) {
 }
 
 int runScenario(const app::Options& o) {
-    // The file's mistakes show before the game boots.
-    loghaul::content::ScenarioRunner runner(loghaul::content::ScenarioScript::load(o.scenario));
+    // The file's mistakes show before the game boots; with --legacy they include the lines that
+    // need the current game, which the legacy flow's scenes do not have.
+    using loghaul::content::ScenarioFlow;
+    loghaul::content::ScenarioRunner runner(loghaul::content::ScenarioScript::load(o.scenario),
+                                            o.legacy ? ScenarioFlow::Legacy : ScenarioFlow::Game);
     if (!runner.errors().empty()) {
         for (const std::string& e : runner.errors()) std::cerr << e << "\n";
         return loghaul::content::ScenarioRunner::kBadScript;

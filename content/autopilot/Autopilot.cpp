@@ -11,6 +11,7 @@
 #include "data/PlayerData.h"
 #include "gameplay/CargoCollider.h"
 #include "gameplay/GameMaster.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/UiSystem.h"
@@ -230,6 +231,12 @@ void Autopilot::update(float dt) {
         } else {
             phase_ = Phase::Route;
         }
+        return;
+    }
+    // An interstitial holds the game's clock until it is closed, as a player closes it.
+    if (platform::GameObject* ad = probe_.object(platform::LocalAdNetwork::kCloseButtonName);
+        ad && ad->activeInHierarchy()) {
+        probe_.ui().press(*ad);
         return;
     }
     if (probe_.state() == GameState::Play) playTime_ += dt;

@@ -3,6 +3,7 @@
 #include "content/scenario/GameProbe.h"
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
@@ -31,6 +32,8 @@ bool MenuPilot::update() {
     if (active("RateUsLater")) return press("RateUsLater");
     if (platform::GameObject* ad = probe_.object("CloseButton"); ad && ad->activeInHierarchy())
         return press("CloseButton");
+    if (active(platform::LocalAdNetwork::kCloseButtonName))
+        return press(platform::LocalAdNetwork::kCloseButtonName);
     if (active("ChooseSteeringScreen")) return press("ControlsArrows");
     if (active("TutorialPanel")) return press("CloseTutorial");
     if (active("PauseScreen")) return press("PauseOff");

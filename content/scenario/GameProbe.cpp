@@ -101,11 +101,12 @@ std::optional<std::string> GameProbe::setting(const std::string& key) {
     return s.getString(key);
 }
 
-void GameProbe::teleport(const glm::vec3& position, float yawDegrees) const {
+void GameProbe::teleport(const glm::vec3& position, float yawDegrees, float pitchDegrees,
+                         float rollDegrees) const {
     TruckParts& truck = parts().truck;
     platform::VehicleController& vc = car();
     vc.placeUpright(position);
-    vc.transform().setRotation(platform::angles::fromEuler({0, yawDegrees, 0}));
+    vc.transform().setRotation(platform::angles::fromEuler({pitchDegrees, yawDegrees, rollDegrees}));
     vc.resetTime = 0;
     if (truck.trailer) {
         truck.trailer->transform().setLocalPosition({0, 0, TruckBuilder::kTrailerOffset});

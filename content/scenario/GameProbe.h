@@ -55,8 +55,10 @@ class GameProbe {
     // the key is missing.
     static std::optional<std::string> setting(const std::string& key);
 
-    // Puts the truck (and its trailer, straight behind it) at `position` facing `yawDegrees`, at rest.
-    void teleport(const glm::vec3& position, float yawDegrees) const;
+    // Puts the truck (and its trailer, straight behind it) at `position` facing `yawDegrees`, tilted
+    // by pitch (about its side axis, X) and roll (about its length, Z), at rest.
+    void teleport(const glm::vec3& position, float yawDegrees, float pitchDegrees = 0,
+                  float rollDegrees = 0) const;
 
   private:
     platform::Engine& engine_;

@@ -1,9 +1,11 @@
 #include "content/scenario/ScenarioCommands.h"
 
 #include <algorithm>
+#include <set>
 
 #include "content/GameScene.h"
 #include "content/scenario/ScenarioConditions.h"
+#include "content/scenario/ScenarioLogs.h"
 #include "content/scenario/ScenarioWords.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
@@ -12,7 +14,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputCodes.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
@@ -162,11 +166,61 @@ ScenarioStep set(ScenarioWords& w) {
 ScenarioStep teleport(ScenarioWords& w) {
     const glm::vec3 p = w.point();
     std::optional<float> yaw;
+    float pitch = 0, roll = 0;
     if (!w.done()) yaw = static_cast<float>(w.number("yaw"));
+    if (!w.done()) {
+        pitch = static_cast<float>(w.number("pitch"));
+        roll = static_cast<float>(w.number("roll (pitch and roll come together)"));
+    }
     w.end();
-    return [p, yaw](ScenarioContext& c) {
+    return [p, yaw, pitch, roll](ScenarioContext& c) {
         const float y = yaw ? *yaw : c.probe.car().transform().eulerAngles().y;
-        c.probe.teleport(p, y);
+        c.probe.teleport(p, y, pitch, roll);
+    };
+}
+
+ScenarioStep keyPress(ScenarioWords& w) {
+    const std::string name = w.next("key name");
+    const auto k = platform::parseKey(name);
+    if (!k || *k == platform::Key::Unknown)
+        throw ScenarioSyntaxError(
+            "unknown key '" + name +
+            "' (keys are named as the bindings store them: W, Space, Escape, Left, F1)");
+    double seconds = 0;
+    if (!w.done()) {
+        seconds = w.number("seconds");
+        if (seconds < 0 || seconds > kMaxSeconds) throw ScenarioSyntaxError("key needs 0 to 86400 seconds");
+    }
+    w.end();
+    const platform::Key key = *k;
+    return [key, seconds](ScenarioContext& c) {
+        // The queue a window's key events go to: the bindings turn it into the game's actions.
+        platform::Input& in = c.probe.input();
+        in.keyEvent(key, true);
+        c.frames(std::max(1L, static_cast<long>(seconds / ScenarioContext::kFrame + 0.5)));
+        in.keyEvent(key, false);
+    };
+}
+
+ScenarioStep placeLog(ScenarioWords& w) {
+    const bool bed = w.oneOf("where to put the log", {"bed", "grapple"}) == "bed";
+    w.end();
+    if (bed)
+        return [](ScenarioContext& c) {
+            if (!ScenarioLogs::onBed(c.probe)) c.fail("a free place for a log on the bed", "the bed is full");
+        };
+    return [](ScenarioContext& c) { ScenarioLogs::atGrapple(c.probe); };
+}
+
+ScenarioStep pressForce(const std::string& name) {
+    return [name](ScenarioContext& c) {
+        // Past the interactable check only: a hidden button is out of reach, forced or not.
+        platform::GameObject* o = needObject(c, name);
+        if (!o) return;
+        if (!o->activeInHierarchy()) return c.fail("to press " + name + " (forced)", "it is inactive");
+        auto* b = o->getComponent<platform::Button>();
+        if (!b) return c.fail("to press " + name + " (forced)", "it is not a button");
+        b->onClick.raise();
     };
 }
 
@@ -193,12 +247,37 @@ ScenarioStep teleportToPlace(const std::string& kind, ScenarioWords& w) {
     };
 }
 
+// What a line needs of the current game (its controller, level data or truck), or empty when it
+// runs on any scene: "expect gold", "drive".
+std::string needsTheGame(const std::vector<std::string>& words) {
+    static const std::set<std::string> gameCommands = {"drive", "gear", "teleport", "log"};
+    static const std::set<std::string> gameSubjects = {
+        "state",   "mode", "level", "current-level", "gold", "fuel",   "durability", "speed",
+        "crashes", "logs", "timer", "distance",      "gear", "target", "grapple",    "position"};
+    const std::string& cmd = words.front();
+    if (gameCommands.count(cmd)) return cmd;
+    if (cmd == "set" && words.size() > 1 && words[1] != "setting") return cmd + " " + words[1];
+    size_t at = 0;
+    if (cmd == "expect" || cmd == "until" || cmd == "print") at = 1;
+    if (cmd == "press" && words.size() > 2 && words[2] == "until") at = 3;
+    if (at && at < words.size() && words[at] == "not") ++at;
+    if (at && at < words.size() && gameSubjects.count(words[at])) return cmd + " " + words[at];
+    return {};
+}
+
 }  // namespace
 
-ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit) {
+ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit, ScenarioFlow flow) {
     const std::vector<std::string>& words = line.words;
     ScenarioWords w(words, 1);
     const std::string& cmd = words.front();
+
+    if (flow == ScenarioFlow::Legacy)
+        if (const std::string what = needsTheGame(words); !what.empty())
+            throw ScenarioSyntaxError("'" + what +
+                                      "' needs the current game, and --legacy runs the legacy flow's scenes "
+                                      "(there: widgets, keys, settings, files, time-scale, scene, "
+                                      "legacy-state)");
 
     if (afterQuit) {
         const bool dataCheck = (cmd == "expect" || cmd == "print") && words.size() > 1 &&
@@ -254,6 +333,10 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit)
     }
     if (cmd == "press") {
         const std::string name = w.next("widget name");
+        if (w.take("force")) {
+            w.end();
+            return pressForce(name);
+        }
         w.end();
         return [name](ScenarioContext& c) {
             if (!c.probe.ui().press(name)) {
@@ -313,6 +396,8 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit)
         return [name, v](ScenarioContext& c) { c.probe.input().virtualInput().setAxis(name, v); };
     }
     if (cmd == "slider") return slider(w);
+    if (cmd == "key") return keyPress(w);
+    if (cmd == "log") return placeLog(w);
     if (cmd == "set") return set(w);
     if (cmd == "delete") {
         w.oneOf("what to delete", {"setting"});

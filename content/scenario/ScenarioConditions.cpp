@@ -8,7 +8,10 @@
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
+#include "equipment/GrappleGrip.h"
 #include "gameplay/GameMaster.h"
+#include "legacy/GameManager.h"
+#include "legacy/LegacyScenes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/storage/DataFolder.h"
@@ -135,6 +138,41 @@ Subject readSubject(ScenarioWords& w) {
         };
         return s;
     }
+    if (what == "scene") {
+        s.kind = Kind::Text;
+        s.text = [](ScenarioContext& c) { return c.engine().sceneName(); };
+        return s;
+    }
+    if (what == "legacy-state") {
+        s.choices = {"Play", "Pause", "Win", "Lose"};
+        s.text = [](ScenarioContext& c) -> std::string {
+            GameManager* game = LegacyScenes::game(c.engine());
+            if (!game)
+                throw platform::MissingObjectError("no legacy play scene (is it --legacy, in \"game\"?)");
+            switch (game->gameState) {
+                case GameManager::GameState::Play:
+                    return "Play";
+                case GameManager::GameState::Pause:
+                    return "Pause";
+                case GameManager::GameState::Win:
+                    return "Win";
+                case GameManager::GameState::Lose:
+                    return "Lose";
+            }
+            return "?";
+        };
+        return s;
+    }
+    if (what == "grapple") {
+        s.choices = {"holding", "empty"};
+        s.text = [](ScenarioContext& c) -> std::string {
+            platform::GameObject* rotator = c.probe.parts().truck.crane.rotator.get();
+            auto* grip = rotator ? rotator->getComponent<GrappleGrip>() : nullptr;
+            if (!grip) throw platform::MissingObjectError("the crane has no grapple grip");
+            return grip->held() ? "holding" : "empty";
+        };
+        return s;
+    }
     if (what == "target") {
         s.kind = Kind::Text;
         s.text = [](ScenarioContext& c) -> std::string {
@@ -230,6 +268,9 @@ Subject readSubject(ScenarioWords& w) {
     if (what == "timer")
         return numberSubject(what,
                              [](ScenarioContext& c) { return static_cast<double>(c.probe.game().timer); });
+    if (what == "time-scale")
+        return numberSubject(
+            what, [](ScenarioContext& c) { return static_cast<double>(c.engine().time().timeScale); });
     if (what == "current-level")
         return numberSubject(
             what, [](ScenarioContext& c) { return static_cast<double>(c.probe.data().currentLevel + 1); });
@@ -345,8 +386,10 @@ ScenarioConditions::Reader ScenarioConditions::compileReader(ScenarioWords& w) {
         return [](ScenarioContext& c) {
             const platform::Transform& t = c.probe.car().transform();
             const glm::vec3 p = t.position();
+            const glm::vec3 e = t.eulerAngles();
             return "position " + ScenarioWords::format(p.x) + " " + ScenarioWords::format(p.y) + " " +
-                   ScenarioWords::format(p.z) + " yaw " + ScenarioWords::format(t.eulerAngles().y);
+                   ScenarioWords::format(p.z) + " yaw " + ScenarioWords::format(e.y) + " pitch " +
+                   ScenarioWords::format(e.x) + " roll " + ScenarioWords::format(e.z);
         };
     }
     if (w.take("buttons")) {

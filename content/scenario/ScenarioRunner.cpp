@@ -8,7 +8,8 @@
 
 namespace loghaul::content {
 
-ScenarioRunner::ScenarioRunner(const ScenarioScript& script) : file_(script.file), errors_(script.errors) {
+ScenarioRunner::ScenarioRunner(const ScenarioScript& script, ScenarioFlow flow)
+    : file_(script.file), errors_(script.errors) {
     bool afterQuit = false;
     for (const ScenarioLine& line : script.lines) {
         if (!line.error.empty()) {
@@ -16,7 +17,7 @@ ScenarioRunner::ScenarioRunner(const ScenarioScript& script) : file_(script.file
             continue;
         }
         try {
-            steps_.push_back({line.number, ScenarioCommands::compile(line, afterQuit)});
+            steps_.push_back({line.number, ScenarioCommands::compile(line, afterQuit, flow)});
         } catch (const ScenarioSyntaxError& e) {
             errors_.push_back(script.where(line.number) + ": " + e.what());
         }

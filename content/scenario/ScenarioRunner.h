@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenario/ScenarioCommands.h"
 #include "content/scenario/ScenarioContext.h"
 #include "content/scenario/ScenarioScript.h"
 
@@ -25,7 +26,7 @@ class ScenarioRunner {
     static constexpr int kBadScript = 2;
 
     // Compiles every line; mistakes are listed by errors() ("FILE:LINE: ...") before anything runs.
-    explicit ScenarioRunner(const ScenarioScript& script);
+    explicit ScenarioRunner(const ScenarioScript& script, ScenarioFlow flow = ScenarioFlow::Game);
 
     const std::vector<std::string>& errors() const { return errors_; }
 

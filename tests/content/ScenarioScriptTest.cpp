@@ -66,6 +66,19 @@ TEST(ScenarioRunner, ReportsEveryMistakeWithItsLine) {
         {"until state Play", "until needs a condition and 'within SECONDS'"},
         {"teleport 1 2", "missing z"},
         {"expect text \"open", "a quoted word is not closed"},
+        {"teleport 1 2 3 90 5", "missing roll"},
+        {"teleport 1 2 3 90 5 6 7", "unexpected '7'"},
+        {"press A force B", "unexpected 'B'"},
+        {"key", "missing key name"},
+        {"key Hyper", "unknown key 'Hyper'"},
+        {"key W x", "seconds must be a number"},
+        {"key W -1", "key needs 0 to 86400 seconds"},
+        {"log", "missing where to put the log"},
+        {"log truck", "where to put the log must be one of bed, grapple"},
+        {"log bed 2", "unexpected '2'"},
+        {"expect time-scale", "missing time-scale value"},
+        {"expect grapple full", "grapple must be one of holding, empty"},
+        {"expect legacy-state Run", "legacy-state must be one of Play, Pause, Win, Lose"},
     };
     std::string source;
     for (const Case& c : cases) source += c.line + "\n";
@@ -96,6 +109,9 @@ TEST(ScenarioRunner, AcceptsEveryDocumentedForm) {
         "expect missing A\nexpect pressable A\nexpect not pressable A\nexpect setting k exists\n"
         "expect setting k missing\nexpect setting k = 3\nexpect setting k != x\nexpect setting k > 2\n"
         "expect file GameData.dat exists\nexpect file sub/x.dat missing\n"
+        "teleport 1 2 3 90 10 -20\npress UpgradeEngine force\nkey Escape\nkey W 2.5\nlog bed\nlog grapple\n"
+        "expect time-scale 0\nuntil time-scale > 0 within 2\nexpect grapple holding\nexpect scene \"menu\"\n"
+        "expect legacy-state Pause\nprint time-scale\n"
         "quit\nexpect file GameData.dat exists\nexpect setting gold = 5\nprint setting gold\necho done\n";
     ScenarioRunner runner(ScenarioScript::parse(source, "ok.scn"));
     for (const std::string& e : runner.errors()) ADD_FAILURE() << e;
@@ -106,6 +122,43 @@ TEST(ScenarioRunner, AfterQuitOnlyTheDataFolderCanBeChecked) {
     ASSERT_EQ(runner.errors().size(), 2u);
     EXPECT_NE(runner.errors()[0].find("q.scn:2: after quit"), std::string::npos);
     EXPECT_NE(runner.errors()[1].find("q.scn:3: after quit"), std::string::npos);
+}
+
+// With --legacy the scenes are the legacy flow's: a line that needs the current game is a mistake of
+// the file, found before boot; what works on any scene compiles as with the game.
+TEST(ScenarioRunner, WithTheLegacyFlowOnlyLinesForAnySceneCompile) {
+    const std::vector<std::string> gameLines = {"expect gold 0",
+                                                "expect not state Play",
+                                                "until speed > 3 within 2",
+                                                "print position",
+                                                "drive throttle 1",
+                                                "gear R",
+                                                "teleport 1 2 3",
+                                                "log bed",
+                                                "set gold 5",
+                                                "set level 2 Open",
+                                                "press A until logs 2",
+                                                "expect grapple empty",
+                                                "expect distance target < 2"};
+    const std::string anyScene =
+        "frames 2\nwait 1\npress PlayButton\npress Level1 force\ntouch 1 2\ntap 1 2\nhold A\nrelease A\n"
+        "key Escape\nslider S 0.5\naxis RotationStickHor 1\nset setting k int 1\ndelete setting k\n"
+        "expect text Title \"x\"\nexpect active A\nexpect pressable A\nexpect setting k exists\n"
+        "expect time-scale 1\nexpect scene \"game\"\nexpect legacy-state Win\nuntil legacy-state Win within "
+        "1\n"
+        "print buttons\necho hi\nquit\nexpect file x exists\n";
+    ScenarioRunner accepted(ScenarioScript::parse(anyScene, "legacy.scn"), ScenarioFlow::Legacy);
+    for (const std::string& e : accepted.errors()) ADD_FAILURE() << e;
+
+    std::string source;
+    for (const std::string& l : gameLines) source += l + "\n";
+    ScenarioRunner refused(ScenarioScript::parse(source, "legacy.scn"), ScenarioFlow::Legacy);
+    ASSERT_EQ(refused.errors().size(), gameLines.size());
+    for (size_t k = 0; k < gameLines.size(); ++k)
+        EXPECT_NE(refused.errors()[k].find("needs the current game"), std::string::npos)
+            << refused.errors()[k];
+    EXPECT_TRUE(ScenarioRunner(ScenarioScript::parse(source, "game.scn")).errors().empty())
+        << "the game's own flow takes them all";
 }
 
 TEST(NumberTest, ComparesWithinATolerance) {
