@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "content/CrashReporter.h"
 #include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
@@ -309,6 +310,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.winch = winch;
     wireScreensToGame(screens, gm);
     parts.gameMaster = gm;
+    truck.car->addComponent<CrashReporter>(
+        *truck.controller, gm, std::vector<Ref<GameObject>>{truck.car, truck.trailer}, truck.crane.root);
     gmGO.setActive(true);
     winchGO.setActive(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -190,6 +191,11 @@ class GameMaster : public platform::Component {
     float fallTime = 0.2f;
     float _fallTimer = 0;
     float oldPosY = 0;
+    // The car's heights over the last fallTime of play (play clock, height). The suspension takes
+    // a few frames to bottom out before the body touches the ground, and a height sample taken in
+    // those frames alone would hide the fall.
+    std::deque<std::pair<float, float>> _recentHeights;
+    float _heightClock = 0;
     bool carIsRolling = false;
     float defMaxSpeed = 0, defTorque = 0;
     bool enableCargo = false;

@@ -1,6 +1,8 @@
 // Level rules while a level runs, and the two ends of a level.
 #include "gameplay/GameMaster.h"
 
+#include <algorithm>
+
 #include "data/DataContainer.h"
 #include "gameplay/CargoCollider.h"
 #include "platform/core/Engine.h"
@@ -39,6 +41,9 @@ void GameMaster::onFrame() {
         oldPosY = carT.position().y;
         _fallTimer = fallTime;
     }
+    _heightClock += dt;
+    _recentHeights.emplace_back(_heightClock, carT.position().y);
+    while (_recentHeights.front().first < _heightClock - fallTime) _recentHeights.pop_front();
 
     const float roll = carT.eulerAngles().z;
     if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
@@ -52,7 +57,9 @@ void GameMaster::AddCrash() {
     _crashTimeout = crashTimeout;
     crashCounter += 1;
     required(UIMaster::instance, "UIMaster").CountCrashes(crashCounter, crashLimit);
-    const float drop = oldPosY - playerCarGO->transform().position().y;
+    float highest = oldPosY;
+    for (const auto& sample : _recentHeights) highest = std::max(highest, sample.second);
+    const float drop = highest - playerCarGO->transform().position().y;
     const bool fatal = crashCounter >= crashLimit || drop >= fallDelta || car().speed > crashSpeedLimit;
     if (fatal && gameState == GameState::Play) startRoutine(ExplodeCar());
 }
