@@ -42,8 +42,9 @@ void GameMaster::onFrame() {
         _fallTimer = fallTime;
     }
     _heightClock += dt;
-    _recentHeights.emplace_back(_heightClock, carT.position().y);
-    while (_recentHeights.front().first < _heightClock - fallTime) _recentHeights.pop_front();
+    if (vc.groundedWheels() == 0) _airborneHeights.emplace_back(_heightClock, carT.position().y);
+    while (!_airborneHeights.empty() && _airborneHeights.front().first < _heightClock - fallTime)
+        _airborneHeights.pop_front();
 
     const float roll = carT.eulerAngles().z;
     if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
@@ -58,10 +59,14 @@ void GameMaster::AddCrash() {
     crashCounter += 1;
     required(UIMaster::instance, "UIMaster").CountCrashes(crashCounter, crashLimit);
     float highest = oldPosY;
-    for (const auto& sample : _recentHeights) highest = std::max(highest, sample.second);
+    for (const auto& sample : _airborneHeights) highest = std::max(highest, sample.second);
     const float drop = highest - playerCarGO->transform().position().y;
     const bool fatal = crashCounter >= crashLimit || drop >= fallDelta || car().speed > crashSpeedLimit;
-    if (fatal && gameState == GameState::Play) startRoutine(ExplodeCar());
+    if (!fatal || gameState != GameState::Play) return;
+    platform::Log::info("GameMaster: a fatal crash: " + std::to_string(crashCounter) + " of " +
+                        std::to_string(crashLimit) + ", a drop of " + std::to_string(drop) + " m, at " +
+                        std::to_string(car().speed) + " km/h");
+    startRoutine(ExplodeCar());
 }
 
 platform::Routine GameMaster::ExplodeCar() {
