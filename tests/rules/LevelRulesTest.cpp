@@ -45,7 +45,8 @@ int count(const std::vector<GameState>& v, GameState s) {
 
 // Rams the wall at `kmh`, from a few metres before it.
 void ramWall(GameplayScene& g, float kmh) {
-    g.teleport({g.wall->transform().position().x, 1.6f, 34});
+    // At its resting height: dropped from higher, the crash would come after a fall.
+    g.teleport({g.wall->transform().position().x, 1.42f, 34});
     g.frames(1);
     // The trailer goes along, or the hitch would hold the truck back.
     g.truckBody().setVelocity({0, 0, kmh / 3.6f});
