@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "content/CrashReporter.h"
 #include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
@@ -348,12 +349,9 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.MudAudioSource = truck.mud;
     gm.winch = winch;
     wireScreensToGame(screens, gm);
-    // A crash is a hard knock of the truck's body on anything but its own load.
-    Ref<GameMaster> crashes = gm;
-    truck.controller->onImpact.add([crashes](const VehicleImpact& i) {
-        if (crashes && !(i.other && i.other->compareTag(tags::Cargo))) crashes->AddCrash();
-    });
     parts.gameMaster = gm;
+    truck.car->addComponent<CrashReporter>(
+        *truck.controller, gm, std::vector<Ref<GameObject>>{truck.car, truck.trailer}, truck.crane.root);
     gmGO.setActive(true);
     winchGO.setActive(true);
 }

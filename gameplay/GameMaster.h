@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,11 @@ class GameMaster : public platform::Component {
     float fallTime = 0.2f;
     float _fallTimer = 0;
     float oldPosY = 0;
+    // The car's heights in the last fallTime of play while no wheel was on the ground (play clock,
+    // height). After a fall the suspension takes a few frames to bottom out before the body
+    // touches, and a height sample taken in those frames alone would hide the fall.
+    std::deque<std::pair<float, float>> _airborneHeights;
+    float _heightClock = 0;
     bool carIsRolling = false;
     float defMaxSpeed = 0, defTorque = 0;
     bool enableCargo = false;

@@ -1,6 +1,8 @@
 // Level rules while a level runs, and the two ends of a level.
 #include "gameplay/GameMaster.h"
 
+#include <algorithm>
+
 #include "data/DataContainer.h"
 #include "gameplay/CargoCollider.h"
 #include "platform/core/Engine.h"
@@ -39,6 +41,10 @@ void GameMaster::onFrame() {
         oldPosY = carT.position().y;
         _fallTimer = fallTime;
     }
+    _heightClock += dt;
+    if (vc.groundedWheels() == 0) _airborneHeights.emplace_back(_heightClock, carT.position().y);
+    while (!_airborneHeights.empty() && _airborneHeights.front().first < _heightClock - fallTime)
+        _airborneHeights.pop_front();
 
     const float roll = carT.eulerAngles().z;
     if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
@@ -52,9 +58,15 @@ void GameMaster::AddCrash() {
     _crashTimeout = crashTimeout;
     crashCounter += 1;
     required(UIMaster::instance, "UIMaster").CountCrashes(crashCounter, crashLimit);
-    const float drop = oldPosY - playerCarGO->transform().position().y;
+    float highest = oldPosY;
+    for (const auto& sample : _airborneHeights) highest = std::max(highest, sample.second);
+    const float drop = highest - playerCarGO->transform().position().y;
     const bool fatal = crashCounter >= crashLimit || drop >= fallDelta || car().speed > crashSpeedLimit;
-    if (fatal && gameState == GameState::Play) startRoutine(ExplodeCar());
+    if (!fatal || gameState != GameState::Play) return;
+    platform::Log::info("GameMaster: a fatal crash: " + std::to_string(crashCounter) + " of " +
+                        std::to_string(crashLimit) + ", a drop of " + std::to_string(drop) + " m, at " +
+                        std::to_string(car().speed) + " km/h");
+    startRoutine(ExplodeCar());
 }
 
 platform::Routine GameMaster::ExplodeCar() {
