@@ -52,7 +52,6 @@ void ramWall(ShippedGame& g, float kmh) {
 }  // namespace
 
 TEST(LevelRules, SlowCrashBelowTheLimitOnlyCountsIt) {
-    GTEST_SKIP() << "AddCrash is not yet bound to the truck's impacts in the game";
     ShippedGame g(withLevels({crashLevel(3)}));
     g.startCareer(0);
     ramWall(g, 40);
@@ -64,7 +63,6 @@ TEST(LevelRules, SlowCrashBelowTheLimitOnlyCountsIt) {
 }
 
 TEST(LevelRules, CrashAboveFiftyKmhExplodesTheCarAndLosesAfterSevenTenths) {
-    GTEST_SKIP() << "AddCrash is not yet bound to the truck's impacts in the game";
     ShippedGame g(withLevels({crashLevel(3)}));
     g.startCareer(0);
     ramWall(g, 55);
@@ -138,7 +136,6 @@ TEST(LevelRules, CrashesAreNotCountedWithoutCrashCounting) {
 }
 
 TEST(LevelRules, CrashAfterAFallIsFatal) {
-    GTEST_SKIP() << "AddCrash is not yet bound to the truck's impacts in the game";
     ShippedGame g(withLevels({crashLevel(5)}));
     g.startCareer(0);
     // Dropped onto the top of the wall (3 m high): the chassis lands on it.

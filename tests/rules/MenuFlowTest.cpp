@@ -178,8 +178,7 @@ TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
 // tutorial and the result screens silence them.
 TEST_F(MenuFlowTest, ScenerySoundsFollowTheScreens) {
     const auto& scenery = AudioMaster::instance->basesAudios;
-    if (scenery.empty())
-        GTEST_SKIP() << "the shipped scene gives the AudioMaster no scenery sounds (basesAudios) yet";
+    ASSERT_FALSE(scenery.empty()) << "the game gives the AudioMaster no scenery sounds";
     auto playing = [&] {
         for (const auto& source : scenery)
             if (!source || !source->isPlaying()) return false;

@@ -172,7 +172,6 @@ struct SprayWorld : TractionWorld {
 }  // namespace
 
 TEST(TractionTest, MudSpraysAndSoundFollowThrottleAndSpeed) {
-    GTEST_SKIP() << "the shipped truck's mud sprays do not yet follow the rule (being fixed)";
     SprayWorld w;
     w.gm.inDirt = true;
     w.game.drive(0.6f);

@@ -200,7 +200,7 @@ TEST_F(UiGarageTest, OpenAndClearedLevelsLookAlikeAndClosedOnesDoNotMove) {
 
 TEST_F(UiGarageTest, HundredGoldButtonsAreEnabledFromExactlyOneHundred) {
     const auto checks = game.scene().findComponents<ButtonAvailibleCheck>(true);
-    if (checks.empty()) GTEST_SKIP() << "no button of the shipped screens carries a ButtonAvailibleCheck yet";
+    ASSERT_FALSE(checks.empty()) << "no button of the game's screens carries a ButtonAvailibleCheck";
     for (ButtonAvailibleCheck* check : checks) {
         SCOPED_TRACE(check->gameObject().name);
         // Its screen on, as the player would find it.
@@ -222,7 +222,6 @@ TEST_F(UiGarageTest, HundredGoldButtonsAreEnabledFromExactlyOneHundred) {
 
 TEST_F(UiGarageTest, MinimapMarkerFollowsTheCarOnlyWhilePlaying) {
     const auto minimaps = game.scene().findComponents<MinimapMaster>(true);
-    if (minimaps.empty()) GTEST_SKIP() << "the shipped scene has no MinimapMaster yet";
     ASSERT_EQ(minimaps.size(), 1u);
     ASSERT_TRUE(minimaps[0]->carPoint);
     platform::Transform& marker = minimaps[0]->carPoint->transform();

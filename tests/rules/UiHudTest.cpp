@@ -222,7 +222,7 @@ TEST_F(UiHudTest, RatePromptOnTheFirstThirdAndFifthLevelsOnly) {
     startCareer(4);
     hud().UpdateWinScreen(100);
     EXPECT_FALSE(rate.isShowing()) << "stays hidden once rated";
-    if (rate.storeAddress.empty()) GTEST_SKIP() << "the shipped rate prompt has no store address yet";
+    ASSERT_FALSE(rate.storeAddress.empty()) << "the game's rate prompt has no store address";
     EXPECT_EQ(game.openedAddresses, std::vector<std::string>{rate.storeAddress});
     EXPECT_EQ(rate.storeAddress.rfind("https://", 0), 0u) << rate.storeAddress;
 }
