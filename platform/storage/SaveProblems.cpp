@@ -73,7 +73,9 @@ std::string SaveProblems::takeMessage() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.pending.empty()) return {};
+    // Told once that saving fails: the other files failing now, however they fail, are told too.
     s.shown.insert(s.pending);
+    for (const auto& [file, code] : s.failing) s.shown.insert(messageFor(file, code));
     return std::exchange(s.pending, {});
 }
 

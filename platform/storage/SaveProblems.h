@@ -2,8 +2,9 @@
 
 // What the player is told about failed saves. The writers of save files (stored settings, the
 // game-data and profile files) report each write here; the interface takes one short message per
-// new problem. Retries that fail the same way add nothing, so the player reads it once; once every
-// failing file has been written again, a later failure is news again. The details go to the log
+// new problem. Retries, and the other files failing at the time the message is taken, add
+// nothing, so the player reads it once; once every failing file has been written again, a later
+// failure is news again. The details go to the log
 // by the writers themselves.
 
 #include <filesystem>

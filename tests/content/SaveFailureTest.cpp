@@ -316,7 +316,7 @@ TEST(SaveFailure, ADamagedFreeridePoseStartsAtTheFreerideStartAndResetAlwaysWork
         g.frames(2);
         g.startFreeride();
         const glm::vec3 at = g.truckGO->transform().position();
-        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
         EXPECT_TRUE(g.map().terrain().contains(at.x, at.z));
         EXPECT_GT(at.y, g.groundAt(at.x, at.z) - 1.0f);
         EXPECT_LT(glm::distance(at, c.kept ? ok : start), 6.0f);
@@ -326,7 +326,7 @@ TEST(SaveFailure, ADamagedFreeridePoseStartsAtTheFreerideStartAndResetAlwaysWork
             if (lost) g.teleport(glm::vec3(nan));
             g.press("RescueButton");
             const glm::vec3 r = g.truckGO->transform().position();
-            ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << "lost " << lost;
+            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << "lost " << lost;
             EXPECT_TRUE(g.map().terrain().contains(r.x, r.z));
             EXPECT_GT(r.y, g.groundAt(r.x, r.z) - 1.0f);
         }
