@@ -203,10 +203,15 @@ bool GameMaster::placeAtStoredFreeridePose() {
         if (!std::isfinite(v[i])) return reject(std::string("holds no number in \"") + keys[i] + "\"");
     }
     const glm::vec3 pos{v[0], v[1], v[2]};
-    const std::optional<float> ground = groundAt ? groundAt(pos.x, pos.z) : std::nullopt;
-    if (!ground) return reject("is off the map");
-    if (pos.y < *ground - kBelowGroundTolerance) return reject("is under the ground");
-    if (pos.y > *ground + kAboveGroundLimit) return reject("is high above the map");
+    if (!groundAt) {
+        platform::Log::warning("GameMaster: no map configured to check the stored freeride pose against");
+    } else if (const std::optional<float> ground = groundAt(pos.x, pos.z); !ground) {
+        return reject("is off the map");
+    } else if (pos.y < *ground - kBelowGroundTolerance) {
+        return reject("is under the ground");
+    } else if (pos.y > *ground + kAboveGroundLimit) {
+        return reject("is high above the map");
+    }
     playerCarGO->transform().setPositionAndRotation(pos, platform::angles::fromEuler({v[3], v[4], v[5]}));
     return true;
 }

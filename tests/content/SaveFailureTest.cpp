@@ -332,3 +332,28 @@ TEST(SaveFailure, ADamagedFreeridePoseStartsAtTheFreerideStartAndResetAlwaysWork
         }
     }
 }
+
+// The pose the game stores at quit passes its own checks: the next freeride goes on from there.
+TEST(SaveFailure, TheFreeridePoseStoredAtQuitIsWhereTheNextFreerideStarts) {
+    TempDataFolder folder;
+    ShippedGameOptions o;
+    o.dataFolder = folder.path();
+    glm::vec3 parked;
+    {
+        ShippedGame g(o);
+        g.frames(2);
+        g.startFreeride();
+        const auto& spot = g.parts->spawnPoints[2]->transform();
+        g.teleport(spot.position(), spot.rotation());
+        g.run(3);
+        parked = g.truckGO->transform().position();
+    }  // quit
+    {
+        platform::Settings stored(folder.path() / platform::Settings::kFileName);
+        EXPECT_FLOAT_EQ(stored.getFloat(SettingsKeys::PlayerPosY), parked.y + 0.5f);
+    }
+    ShippedGame g(o);
+    g.frames(2);
+    g.startFreeride(0);
+    EXPECT_LT(glm::distance(g.truckGO->transform().position(), parked + glm::vec3(0, 0.5f, 0)), 0.01f);
+}
