@@ -348,6 +348,10 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);
     gm.MudAudioSource = truck.mud;
     gm.winch = winch;
+    gm.groundAt = [&terrain = content.map().terrain()](float x, float z) -> std::optional<float> {
+        if (!terrain.contains(x, z)) return std::nullopt;
+        return terrain.height(x, z);
+    };
     wireScreensToGame(screens, gm);
     parts.gameMaster = gm;
     truck.car->addComponent<CrashReporter>(

@@ -4,8 +4,10 @@
 
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
+#include "data/SettingsKeys.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/Settings.h"
 
 namespace loghaul {
 
@@ -246,8 +248,15 @@ void DataContainer::write(const char* report) {
     snapshot.upgradesData = upgradesData;
     snapshot.levelSettings = levelSettings;
     const std::string path = filePath();
+    platform::Settings& settings = platform::Settings::shared();
+    const bool winPending = settings.has(SettingsKeys::WinNotSaved);
+    if (winPending && !settings.lastWriteSucceeded() && !settings.save())
+        throw SerializationError(path +
+                                 ": not written while the stored settings, which hold the gold of the "
+                                 "last win, cannot be written");
     DataSerializer::WriteToBinaryFile(path, snapshot, false);
     platform::Log::info(std::string(report) + path);
+    if (winPending) settings.deleteKey(SettingsKeys::WinNotSaved);
 }
 
 void DataContainer::saveContainer() {
@@ -295,8 +304,36 @@ void DataContainer::loadContainer() {
     } catch (const std::exception& e) {
         platform::Log::warning(std::string("GameData.dat not loaded (") + e.what() + "); writing it anew");
         keepCurrentLevelInCatalogue();
+        restoreUnsavedWin();
         createContainerData();
+        return;
     }
+    if (!restoreUnsavedWin()) return;
+    try {
+        saveContainer();
+    } catch (const std::exception& e) {
+        platform::Log::error(std::string("the restored win is not saved yet: ") + e.what());
+    }
+}
+
+bool DataContainer::restoreUnsavedWin() {
+    const platform::Settings& settings = platform::Settings::shared();
+    if (!settings.has(SettingsKeys::WinNotSaved)) return false;
+    const int won = settings.getInt(SettingsKeys::WinNotSaved, -1);
+    if (won < 0 || won >= static_cast<int>(levelSettings.size()) || !levelSettings[won]) {
+        platform::Log::warning("the unsaved win of level index " + std::to_string(won) +
+                               " is not in the catalogue; nothing to restore");
+        return true;
+    }
+    // The gold is already paid: only the level progress, which winning again would not change, is
+    // made good.
+    levelSettings[won]->state = LevelState::Clear;
+    const std::size_t next = static_cast<std::size_t>(won) + 1;
+    if (next < levelSettings.size() && levelSettings[next] && levelSettings[next]->state == LevelState::Close)
+        levelSettings[next]->state = LevelState::Open;
+    platform::Log::warning("level " + std::to_string(won + 1) +
+                           " was won and paid, but its progress was not saved; restored");
+    return true;
 }
 
 void DataContainer::keepCurrentLevelInCatalogue() {

@@ -56,9 +56,12 @@ class DataContainer : public BaseDataContainer {
 
     void initializeContainer() override;
     // Writes the file from the current values; SerializationError when the write fails (the
-    // previous file stays whole).
+    // previous file stays whole). While the stored settings hold a paid win that they could not
+    // write yet, the file is not written either: the level would count as won without its gold.
     void saveContainer() override;
-    // Reads the file into the container; any failure writes the file anew from the container.
+    // Reads the file into the container; any failure writes the file anew from the container. A
+    // win that the stored settings hold as paid but unsaved (SettingsKeys::WinNotSaved) is put
+    // back into the level progress and written.
     void loadContainer() override;
     void createContainerData() override;
     void resetAllToInitialValues();
@@ -70,6 +73,7 @@ class DataContainer : public BaseDataContainer {
     void write(const char* report);
     void load();
     void keepCurrentLevelInCatalogue();
+    bool restoreUnsavedWin();
 };
 
 }  // namespace loghaul

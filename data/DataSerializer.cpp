@@ -4,6 +4,7 @@
 
 #include "data/nrbf/Reader.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveProblems.h"
 
 namespace loghaul {
 
@@ -26,16 +27,21 @@ void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
 void DataSerializer::writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes,
                                 bool append) {
     std::string error;
+    int code = 0;
+    bool written = false;
     if (append && std::filesystem::exists(filePath)) {
         auto old = platform::readFile(filePath, &error);
         if (!old) throw SerializationError(filePath + ": " + error);
         old->insert(old->end(), bytes.begin(), bytes.end());
-        if (!platform::writeFileAtomically(filePath, *old, &error))
-            throw SerializationError(filePath + ": " + error);
-        return;
+        written = platform::writeFileAtomically(filePath, *old, &error, &code);
+    } else {
+        written = platform::writeFileAtomically(filePath, bytes, &error, &code);
     }
-    if (!platform::writeFileAtomically(filePath, bytes, &error))
+    if (!written) {
+        platform::SaveProblems::failed(filePath, code);
         throw SerializationError(filePath + ": " + error);
+    }
+    platform::SaveProblems::succeeded(filePath);
 }
 
 }  // namespace loghaul

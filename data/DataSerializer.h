@@ -5,7 +5,8 @@
 //   static std::shared_ptr<T> fromGraph(const nrbf::Graph&, nrbf::NodeId root);
 // Every failure (path, permission, storage, an unreadable stream, a root of another type) throws
 // SerializationError naming the file. Writes replace the file atomically (a temporary file renamed
-// into place), so a failed or interrupted write leaves the previous file whole.
+// into place), so a failed or interrupted write leaves the previous file whole; each write's
+// outcome also goes to platform::SaveProblems, which tells the player.
 
 #include <cstdint>
 #include <memory>

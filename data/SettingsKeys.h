@@ -18,6 +18,9 @@ struct SettingsKeys {
     static constexpr const char* PlayerRotZ = "playerRotZ";
     static constexpr const char* FirstRun = "FirstRun";
     static constexpr const char* FromGame = "fromGame";
+    // The index of a career level whose win is paid into "gold" while "GameData.dat" may not hold
+    // it yet; written with that gold, removed once the file is written.
+    static constexpr const char* WinNotSaved = "winNotSaved";
 };
 
 }  // namespace loghaul

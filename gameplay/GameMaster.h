@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class GameMaster : public platform::Component {
     platform::Ref<PopupInfo> popupInfo;
     platform::Ref<platform::GameObject> interactionButtonGO, interactionSubTextGO;
     platform::Ref<platform::GameObject> interactionRepairButtonGO, interactionRepairSubTextGO;
+    // The map's ground height at (x, z), none off the map: a stored freeride pose must lie on it.
+    std::function<std::optional<float>(float x, float z)> groundAt;
 
     // Run state.
     GameState gameState = GameState::Pause;
@@ -151,6 +154,7 @@ class GameMaster : public platform::Component {
     // Level start and car spawn.
     void SpawnCar(bool isFreeRide);
     void SpawnCarFreeride();
+    bool placeAtStoredFreeridePose();
     void UpdateCarUpgrades();
     void setupRoute();
 

@@ -4,10 +4,13 @@
 #include <limits>
 
 #include "data/DataContainer.h"
+#include "data/DataSerializer.h"
 #include "data/PlayerData.h"
+#include "data/SettingsKeys.h"
 #include "gameplay/CheckPoint.h"
 #include "outreach/QVAdsManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -109,7 +112,12 @@ void GameMaster::setInteractionButton(platform::GameObject& buttonGO, platform::
         platform::Ref<platform::GameObject> go(buttonGO);
         button.onClick.add([go] {
             if (go) go->setActive(false);
-            required(PlayerData::instance, "PlayerData").SaveData();
+            try {
+                required(PlayerData::instance, "PlayerData").SaveData();
+            } catch (const SerializationError& e) {
+                // The player is told (SaveProblems); the profile stays in memory for the next save.
+                platform::Log::error(std::string("profile not saved after the service: ") + e.what());
+            }
         });
     }
 }
@@ -134,9 +142,12 @@ void GameMaster::AddGold() {
 
 void GameMaster::AdsShown() {
     GameMaster::data().userCash += 500;
-    platform::Settings::shared().setFloat("durability", PlayerData::Durability());
+    platform::Settings& s = platform::Settings::shared();
     // The balance is mirrored at once, so the reward survives a quit.
-    SavePlayerMoney();
+    s.batch([&] {
+        s.setFloat(SettingsKeys::Durability, PlayerData::Durability());
+        SavePlayerMoney();
+    });
 }
 
 void GameMaster::SavePlayer() {
@@ -144,21 +155,24 @@ void GameMaster::SavePlayer() {
     const platform::Transform& t = playerCarGO->transform();
     const glm::vec3 p = t.position();
     const glm::vec3 r = t.eulerAngles();
-    s.setInt("HasFreeRidePos", 1);
-    s.setFloat("playerPosX", p.x);
-    s.setFloat("playerPosY", p.y + 0.5f);
-    s.setFloat("playerPosZ", p.z);
-    s.setFloat("playerRotX", r.x);
-    s.setFloat("playerRotY", r.y);
-    s.setFloat("playerRotZ", r.z);
-    s.setFloat("fuel", PlayerData::Fuel());
-    s.setFloat("durability", PlayerData::Durability());
-    SavePlayerMoney();
+    // One write: a pose is never stored half old, half new.
+    s.batch([&] {
+        s.setInt(SettingsKeys::HasFreeRidePos, 1);
+        s.setFloat(SettingsKeys::PlayerPosX, p.x);
+        s.setFloat(SettingsKeys::PlayerPosY, p.y + 0.5f);
+        s.setFloat(SettingsKeys::PlayerPosZ, p.z);
+        s.setFloat(SettingsKeys::PlayerRotX, r.x);
+        s.setFloat(SettingsKeys::PlayerRotY, r.y);
+        s.setFloat(SettingsKeys::PlayerRotZ, r.z);
+        s.setFloat(SettingsKeys::Fuel, PlayerData::Fuel());
+        s.setFloat(SettingsKeys::Durability, PlayerData::Durability());
+        SavePlayerMoney();
+    });
 }
 
 void GameMaster::SavePlayerMoney() {
     storedGold = GameMaster::data().userCash;
-    platform::Settings::shared().setInt("gold", storedGold);
+    platform::Settings::shared().setInt(SettingsKeys::Gold, storedGold);
 }
 
 platform::GameObject* GameMaster::GetClosestResetPoint() const {
@@ -172,6 +186,8 @@ platform::GameObject* GameMaster::GetClosestResetPoint() const {
             best = &cp->gameObject();
         }
     }
+    // A car lost to a broken pose (no distance compares) still gets back onto the map.
+    if (!best && !checkPoints.empty()) best = &checkPoints.front()->gameObject();
     return best;
 }
 

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "data/DataContainer.h"
+#include "data/SettingsKeys.h"
 #include "gameplay/CargoCollider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
+#include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/RescueMaster.h"
@@ -120,10 +122,21 @@ void GameMaster::WinCareer() {
         if (next.state == LevelSettings::LevelState::Close) next.state = LevelSettings::LevelState::Open;
     }
     dc.userCash += ls->bonus;
-    // The balance is mirrored at once, so quitting before the next garage visit keeps the payout.
-    SavePlayerMoney();
+    // The gold and a note of the won level go in one write, before the level progress: a kill
+    // after it leaves a paid win that the next start marks won (DataContainer), one before it
+    // leaves an unpaid, unwon level. Either way the level pays once.
+    platform::Settings& settings = platform::Settings::shared();
+    settings.batch([&] {
+        SavePlayerMoney();
+        settings.setInt(SettingsKeys::WinNotSaved, c);
+    });
     required(UIMaster::instance, "UIMaster").UpdateWinScreen(ls->bonus);
-    dc.saveContainer();
+    try {
+        dc.saveContainer();
+    } catch (const std::exception& e) {
+        // The player is told (SaveProblems); the progress stays in memory for the next save.
+        platform::Log::error(std::string("The won level is not saved yet: ") + e.what());
+    }
     required(AudioMaster::instance, "AudioMaster").PlayLevelComplete();
     required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
 }

@@ -1,12 +1,17 @@
 // Car spawning and drivetrain settings.
 #include "gameplay/GameMaster.h"
 
+#include <cmath>
+#include <limits>
+
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
+#include "data/SettingsKeys.h"
 #include "gameplay/CargoCollider.h"
 #include "gameplay/CheckPoint.h"
 #include "gameplay/FinishContainer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/math/Angles.h"
 #include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleController.h"
@@ -20,6 +25,13 @@ platform::GameObject& spawnPointAt(const std::vector<platform::Ref<platform::Gam
                                    int index) {
     return *points.at(static_cast<size_t>(index));
 }
+
+// Spawn point 6, the map's freeride start.
+constexpr int kFreerideStart = 5;
+// A stored pose (the car's origin plus 0.5 m) this far below the ground is under the map; one
+// this far above it is no place a truck was driven to.
+constexpr float kBelowGroundTolerance = 1.0f;
+constexpr float kAboveGroundLimit = 100.0f;
 
 void placeTrailer(platform::GameObject& trailer) {
     trailer.transform().setLocalPosition({0, 0, -6.09f});
@@ -159,17 +171,9 @@ void GameMaster::SpawnCarFreeride() {
     for (size_t i = 0; i < spawnPoints.size(); ++i)
         if (i != 4 && i != 6) spawnPoints[i]->addComponent<FinishContainer>();
 
-    platform::Settings& settings = platform::Settings::shared();
-    platform::Transform& carT = playerCarGO->transform();
-    if (settings.has("HasFreeRidePos")) {
-        glm::vec3 pos{settings.getFloat("playerPosX"), settings.getFloat("playerPosY"),
-                      settings.getFloat("playerPosZ")};
-        glm::vec3 rot{settings.getFloat("playerRotX"), settings.getFloat("playerRotY"),
-                      settings.getFloat("playerRotZ")};
-        carT.setPositionAndRotation(pos, platform::angles::fromEuler(rot));
-    } else {
-        platform::Transform& sp = spawnPointAt(spawnPoints, 5).transform();
-        carT.setPositionAndRotation(sp.position(), sp.rotation());
+    if (!placeAtStoredFreeridePose()) {
+        platform::Transform& sp = spawnPointAt(spawnPoints, kFreerideStart).transform();
+        playerCarGO->transform().setPositionAndRotation(sp.position(), sp.rotation());
     }
 
     playerCarGO->setActive(true);
@@ -180,6 +184,36 @@ void GameMaster::SpawnCarFreeride() {
     carIsRolling = false;
     SpawnLogs();
     SpawnCar(true);
+}
+
+bool GameMaster::placeAtStoredFreeridePose() {
+    const platform::Settings& settings = platform::Settings::shared();
+    if (!settings.has(SettingsKeys::HasFreeRidePos)) return false;
+    auto reject = [](const std::string& why) {
+        platform::Log::warning("The stored freeride pose " + why +
+                               "; the truck starts at the freeride start");
+        return false;
+    };
+    const char* const keys[] = {SettingsKeys::PlayerPosX, SettingsKeys::PlayerPosY, SettingsKeys::PlayerPosZ,
+                                SettingsKeys::PlayerRotX, SettingsKeys::PlayerRotY, SettingsKeys::PlayerRotZ};
+    float v[6];
+    for (int i = 0; i < 6; ++i) {
+        if (!settings.has(keys[i])) return reject(std::string("lacks \"") + keys[i] + "\"");
+        v[i] = settings.getFloat(keys[i], std::numeric_limits<float>::quiet_NaN());
+        if (!std::isfinite(v[i])) return reject(std::string("holds no number in \"") + keys[i] + "\"");
+    }
+    const glm::vec3 pos{v[0], v[1], v[2]};
+    if (!groundAt) {
+        platform::Log::warning("GameMaster: no map configured to check the stored freeride pose against");
+    } else if (const std::optional<float> ground = groundAt(pos.x, pos.z); !ground) {
+        return reject("is off the map");
+    } else if (pos.y < *ground - kBelowGroundTolerance) {
+        return reject("is under the ground");
+    } else if (pos.y > *ground + kAboveGroundLimit) {
+        return reject("is high above the map");
+    }
+    playerCarGO->transform().setPositionAndRotation(pos, platform::angles::fromEuler({v[3], v[4], v[5]}));
+    return true;
 }
 
 void GameMaster::UpdateCarUpgrades() {

@@ -42,6 +42,7 @@ void buildRescuePopup(Screens& s);
 void buildLoadingScreen(Screens& s);
 void buildPopup(Screens& s);
 void buildRateUs(Screens& s, const ScreenRefs& refs);
+void buildSaveNotice(Screens& s);
 
 // Draw order of the screens' canvases, back to front.
 namespace layer {
@@ -54,6 +55,8 @@ inline constexpr int Rescue = 25;
 inline constexpr int Result = 30;
 inline constexpr int Garage = 35;
 inline constexpr int Loading = 40;
+// A failed save is told over every screen, the loading screen too.
+inline constexpr int SaveNotice = 45;
 inline constexpr int Steering = 50;
 inline constexpr int RateUs = 60;
 }  // namespace layer

@@ -6,6 +6,7 @@
 #include "platform/ui/RateUsPrompt.h"
 #include "platform/ui/Text.h"
 #include "ui/PopupInfo.h"
+#include "ui/SaveNotice.h"
 
 namespace loghaul::content {
 
@@ -56,6 +57,20 @@ void buildPopup(Screens& s) {
     popup.flash_time = 1;
     root.setActive(false);
     s.popup = &popup;
+}
+
+// Why the game could not save: a strip at the top, over everything, that lets touches through.
+void buildSaveNotice(Screens& s) {
+    ScreenKit& k = s.kit;
+    GameObject& root = k.screen(screen_names::SaveNotice, layer::SaveNotice);
+    platform::Image& strip =
+        k.panel(root, "SaveNoticeBox", {0.5f, 1}, {0, -12}, {1100, 64}, {0.30f, 0.07f, 0.05f, 0.92f});
+    strip.raycastTarget = false;
+    auto& notice = root.addComponent<SaveNotice>();
+    notice.banner = strip.gameObject();
+    notice.label =
+        &k.label(strip.gameObject(), "SaveNoticeText", "", {0.5f, 0.5f}, {0, 0}, {1080, 56}, look::kSmall);
+    strip.gameObject().setActive(false);
 }
 
 // The rate-the-app window: its own canvas, always on, with the window hidden until asked for.

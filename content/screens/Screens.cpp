@@ -65,6 +65,7 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     buildLoadingScreen(s);
     buildPopup(s);
     buildRateUs(s, refs);
+    buildSaveNotice(s);
     buildSettingsScreen(s);
 
     UIMaster& hud = *s.hud;

@@ -149,6 +149,7 @@ inline constexpr const char* RescuePopup = "RescuePopup";
 inline constexpr const char* Loading = "LoadingScreen";
 inline constexpr const char* Popup = "PopupInfo";
 inline constexpr const char* RateUs = "RateUs";
+inline constexpr const char* SaveNotice = "SaveNotice";
 }  // namespace screen_names
 
 }  // namespace loghaul::content

@@ -71,10 +71,14 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::string* error) {
+                         std::string* error, int* errorCode) {
+    auto fail = [&](int err) {
+        if (errorCode) *errorCode = err;
+        return false;
+    };
     if (path.empty() || !path.has_filename()) {
         if (error) *error = "cannot write to an empty file name";
-        return false;
+        return fail(EINVAL);
     }
     auto temp = tempPathFor(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -83,8 +87,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
     if (fd < 0) {
-        setError(error, "cannot create", temp, errno);
-        return false;
+        const int err = errno;
+        setError(error, "cannot create", temp, err);
+        return fail(err);
     }
     const char* failed = nullptr;
     int err = 0;
@@ -99,22 +104,24 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
         err = errno;
     }
     if (!failed && ::rename(temp.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot rename " + temp.string() + " to", path, errno);
+        err = errno;
+        setError(error, "cannot rename " + temp.string() + " to", path, err);
         ::unlink(temp.c_str());
-        return false;
+        return fail(err);
     }
     if (failed) {
         setError(error, failed, temp, err);
         ::unlink(temp.c_str());
-        return false;
+        return fail(err);
     }
     syncFolder(path.parent_path());
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                         int* errorCode) {
     return writeFileAtomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error, errorCode);
 }
 
 int removeStaleTemporaryFiles(const std::filesystem::path& folder) {

@@ -15,12 +15,12 @@
 namespace platform {
 
 // Replaces `path` with `bytes`. On failure returns false, leaves the old file untouched, removes the
-// temporary file and, when `error` is given, says what failed. Does not log: the caller knows
-// what the file is for and reports it.
+// temporary file and, when given, says what failed in `error` and its errno in `errorCode`. Does
+// not log: the caller knows what the file is for and reports it.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, int* errorCode = nullptr);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, int* errorCode = nullptr);
 
 // Removes the temporary files in `folder` that writes killed before their rename left behind:
 // those of processes no longer running, and those of this process's id (a restarted game can get

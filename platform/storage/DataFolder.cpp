@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveProblems.h"
 
 namespace platform {
 namespace {
@@ -71,6 +72,8 @@ void DataFolder::setOverride(const std::filesystem::path& folder) {
     std::error_code ec;
     s.override = folder.empty() ? folder : std::filesystem::absolute(folder, ec);
     if (ec) s.override = folder;
+    // The problems of the old folder's files are not this one's.
+    SaveProblems::clear();
 }
 
 std::string DataFolder::packageIdentifier() {

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/SaveProblems.h"
 
 namespace platform {
 namespace {
@@ -192,7 +194,27 @@ void Settings::set(const std::string& key, Value value) {
         same = it->second == value;
     if (same && lastWriteOk_) return;
     values_[key] = std::move(value);
-    save();
+    changed();
+}
+
+void Settings::changed() {
+    if (batchDepth_ > 0)
+        batchChanged_ = true;
+    else
+        save();
+}
+
+bool Settings::batch(const std::function<void()>& changes) {
+    ++batchDepth_;
+    try {
+        changes();
+    } catch (...) {
+        // The changes made before the throw are kept, and written like the others.
+        if (--batchDepth_ == 0 && std::exchange(batchChanged_, false)) save();
+        throw;
+    }
+    if (--batchDepth_ > 0 || !std::exchange(batchChanged_, false)) return lastWriteOk_;
+    return save();
 }
 
 void Settings::setInt(const std::string& key, int value) {
@@ -212,12 +234,12 @@ void Settings::setString(const std::string& key, const std::string& value) {
 
 void Settings::deleteKey(const std::string& key) {
     if (values_.erase(key) == 0 && lastWriteOk_) return;
-    save();
+    changed();
 }
 
 void Settings::deleteAll() {
     values_.clear();
-    save();
+    changed();
 }
 
 std::vector<std::string> Settings::keys() const {
@@ -240,8 +262,14 @@ bool Settings::save() {
     json root = {{"format", kFormat}, {"version", kVersion}, {"values", std::move(values)}};
     std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     std::string error;
-    lastWriteOk_ = writeFileAtomically(file_, text, &error);
-    if (!lastWriteOk_) Log::error("Cannot write the stored settings: " + error);
+    int code = 0;
+    lastWriteOk_ = writeFileAtomically(file_, text, &error, &code);
+    if (lastWriteOk_) {
+        SaveProblems::succeeded(file_);
+    } else {
+        Log::error("Cannot write the stored settings: " + error);
+        SaveProblems::failed(file_, code);
+    }
     return lastWriteOk_;
 }
 

@@ -2,11 +2,13 @@
 
 // Stored settings: a small key-value store of ints, floats and strings that survives restarts.
 // Every change is written through at once to one JSON file, replaced atomically, so a crash never
-// loses an acknowledged change nor leaves a half-written file. A damaged file is kept aside under
+// loses an acknowledged change nor leaves a half-written file; changes that belong together are
+// made in a batch, written once, so they reach the disk all or none. A damaged file is kept aside under
 // a new name, reported once in the log, and the store starts empty; start-up never fails on it.
 // Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +43,10 @@ class Settings {
     void deleteKey(const std::string& key);
     void deleteAll();
 
+    // Makes the changes `changes` makes to this store with one write of the file, at its end
+    // (batches inside it join it). The result is that of the write, as save()'s.
+    bool batch(const std::function<void()>& changes);
+
     // Writes the file now (changes are already written; this retries after a failed write).
     // False when the write failed; every failure is logged as an error.
     bool save();
@@ -55,10 +61,13 @@ class Settings {
     void load();
     void set(const std::string& key, Value value);
     void keepDamagedFileAside(const std::string& reason);
+    void changed();
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool lastWriteOk_ = true;
+    int batchDepth_ = 0;
+    bool batchChanged_ = false;
 };
 
 }  // namespace platform

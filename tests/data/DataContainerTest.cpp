@@ -8,6 +8,7 @@
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
 #include "platform/core/Engine.h"
+#include "platform/storage/SaveProblems.h"
 #include "platform/util/Environment.h"
 #include "tests/data/SaveFolder.h"
 #include "tests/data/VectorFiles.h"
@@ -355,6 +356,21 @@ TEST_F(DataContainerTest, AFailedSaveLeavesThePreviousFileWhole) {
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(readFile()->userCash, 10);
     EXPECT_EQ(folder.folder().entryCount(), 1u);  // no temporary file left behind
+}
+
+TEST_F(DataContainerTest, AFullDiskIsToldToThePlayerOnceAndClearedByTheNextSave) {
+    DataContainer c;
+    c.saveContainer();
+    platform::SaveProblems::clear();
+    {
+        loghaul::test::FileSizeLimit full(256);
+        EXPECT_THROW(c.saveContainer(), SerializationError);
+        EXPECT_THROW(c.saveContainer(), SerializationError);
+    }
+    EXPECT_EQ(platform::SaveProblems::takeMessage(), "Could not save: the disk is full");
+    EXPECT_EQ(platform::SaveProblems::takeMessage(), "");
+    c.saveContainer();
+    EXPECT_FALSE(platform::SaveProblems::failing());
 }
 
 TEST_F(DataContainerTest, DataMasterRegistersLoadsSavesAndMarksTheQuit) {

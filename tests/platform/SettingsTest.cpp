@@ -219,3 +219,46 @@ TEST_F(SettingsTest, SharedStoreLivesInTheDataFolder) {
     EXPECT_FALSE(Settings::shared().has("FirstRun"));
     EXPECT_EQ(Settings::shared().file(), dir / "other" / "settings.json");
 }
+
+// Changes that belong together reach the disk in one write, all or none.
+TEST_F(SettingsTest, ABatchWritesItsChangesOnceAtItsEnd) {
+    Settings s(file());
+    s.setInt("gold", 1);
+    const std::string before = contentOf(file());
+    bool sawOldFile = true;
+    EXPECT_TRUE(s.batch([&] {
+        s.setInt("gold", 2);
+        s.setFloat("fuel", 3.5f);
+        s.batch([&] { s.setString("fromGame", "false"); });
+        s.deleteKey("missing");
+        sawOldFile = contentOf(file()) == before;
+    }));
+    EXPECT_TRUE(sawOldFile) << "a change inside a batch was written before its end";
+    Settings reopened(file());
+    EXPECT_EQ(reopened.getInt("gold"), 2);
+    EXPECT_EQ(reopened.getFloat("fuel"), 3.5f);
+    EXPECT_EQ(reopened.getString("fromGame"), "false");
+
+    // A batch whose write fails leaves the old file whole, and the next change writes it all.
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());
+    EXPECT_FALSE(s.batch([&] {
+        s.setInt("gold", 4);
+        s.setFloat("fuel", 5);
+    }));
+    std::filesystem::remove(file());
+    s.setString("fromGame", "false");
+    Settings after(file());
+    EXPECT_EQ(after.getInt("gold"), 4);
+    EXPECT_EQ(after.getFloat("fuel"), 5.0f);
+}
+
+TEST_F(SettingsTest, ABatchThatThrowsStillWritesWhatItChanged) {
+    Settings s(file());
+    EXPECT_THROW(s.batch([&] {
+        s.setInt("gold", 9);
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(Settings(file()).getInt("gold"), 9);
+}
