@@ -51,9 +51,11 @@ TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
 TEST(Spawn, FreerideStartsFromTheStoredPoseFuelAndDurability) {
     ShippedGame g(withLevels({ShippedLevel{}}));
     platform::Settings& s = platform::Settings::shared();
+    // A pose on the map, a little above its ground.
+    const float y = g.groundAt(20, -30) + 0.5f;
     s.setInt("HasFreeRidePos", 1);
     s.setFloat("playerPosX", 20);
-    s.setFloat("playerPosY", 2.1f);
+    s.setFloat("playerPosY", y);
     s.setFloat("playerPosZ", -30);
     s.setFloat("playerRotX", 0);
     s.setFloat("playerRotY", 90);
@@ -64,7 +66,7 @@ TEST(Spawn, FreerideStartsFromTheStoredPoseFuelAndDurability) {
     EXPECT_TRUE(g.gm->isFreeRide);
     const glm::vec3 p = g.truckGO->transform().position();
     EXPECT_NEAR(p.x, 20, 1e-4f);
-    EXPECT_NEAR(p.y, 2.1f, 1e-4f);
+    EXPECT_NEAR(p.y, y, 1e-4f);
     EXPECT_NEAR(p.z, -30, 1e-4f);
     EXPECT_NEAR(g.truckGO->transform().eulerAngles().y, 90, 1e-3f);
     EXPECT_FLOAT_EQ(PlayerData::Fuel(), 40);
