@@ -42,8 +42,8 @@ class CrossPromoBanner : public platform::Component {
 
     void Show();
     void BtnBanner();
-    // Parses a downloaded list into tempBase and drops this game. False, with tempBase empty, when
-    // a record has fewer than two fields.
+    // Parses a downloaded list into tempBase (at most CrossPromoList::kMaxEntries entries) and
+    // drops this game. False, with tempBase empty, when a record has fewer than two fields.
     bool Init(const std::string& txtFile);
     // Init's second half, for a list already parsed: logs its warnings, takes its entries and
     // drops this game.
