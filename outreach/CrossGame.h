@@ -2,7 +2,9 @@
 
 // One entry of the cross-promotion list: another game of the publisher.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace loghaul {
 
@@ -14,8 +16,12 @@ struct CrossGame {
     // The store page: "market://details?id=" followed by the bundle.
     std::string GetUrl() const;
 
-    // Letters, digits, '_' and '.', not empty: nothing else can reach a store address.
-    static bool isPackageName(const std::string& text);
+    // Google Play refuses longer package names.
+    static constexpr std::size_t kMaxPackageNameLength = 150;
+
+    // An Android package name: two or more segments joined by single dots, each a letter followed
+    // by letters, digits or '_'. Nothing else can reach a store address.
+    static bool isPackageName(std::string_view text);
 };
 
 }  // namespace loghaul

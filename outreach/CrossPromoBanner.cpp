@@ -1,5 +1,6 @@
 #include "outreach/CrossPromoBanner.h"
 
+#include <any>
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -18,6 +19,7 @@ using platform::Log;
 
 namespace {
 
+// Only for the package identifier, which is ours.
 std::vector<std::string> split(const std::string& text, const char* separators, bool keepEmpty) {
     std::vector<std::string> out;
     std::string part;
@@ -93,15 +95,23 @@ platform::Routine CrossPromoBanner::ShowBanner() {
                          platform::DataFolder::packageIdentifier() + "\" names no company; no banner");
             co_return;
         }
-        auto list = platform::Http::shared().getText(listAddress(company, platformName));
+        platform::Http::TextOptions listOptions;
+        listOptions.maxBodyBytes = CrossPromoList::kMaxBytes;
+        listOptions.parse = [parse = listParser](std::string_view body) { return std::any(parse(body)); };
+        auto list =
+            platform::Http::shared().getText(listAddress(company, platformName), std::move(listOptions));
         // Named, not temporaries: GCC 12 loses a temporary lambda inside co_await.
         const auto listDone = [list] { return list->done(); };
         auto listArrived = platform::wait::until(listDone);
         co_await listArrived;
-        const std::string text = list->result().ok ? list->result().text : "";
-        if (text.empty()) co_return;
-
-        if (!Init(text) || tempBase.empty()) co_return;
+        if (!list->result().ok) co_return;  // the failure is logged by Http
+        // An empty list parses to no entries: no banner.
+        const auto* parsed = std::any_cast<CrossPromoList>(&list->result().parsed);
+        if (!parsed) {
+            Log::error("CrossPromoBanner: the list download brought no parsed list");
+            co_return;
+        }
+        if (!adopt(*parsed) || tempBase.empty()) co_return;
         const CrossGame game =
             tempBase[platform::Random::shared().range(0, static_cast<int>(tempBase.size()))];
         auto picture = platform::Http::shared().getPicture(game.img);
@@ -123,22 +133,16 @@ platform::Routine CrossPromoBanner::ShowBanner() {
 }
 
 bool CrossPromoBanner::Init(const std::string& txtFile) {
-    tempBase.clear();
-    for (const std::string& record : split(txtFile, "\r\n", false)) {
-        const auto fields = split(record, ";,", true);
-        if (fields.size() < 2) {
-            Log::warning("CrossPromoBanner: a list record has fewer than two fields: \"" + record + "\"");
-            tempBase.clear();
-            return false;
-        }
-        CrossGame game{fields[0], fields[1], fields.size() > 2 ? fields[2] : ""};
-        if (!CrossGame::isPackageName(game.bundle)) {
-            Log::warning("CrossPromoBanner: skipped an entry whose bundle is not a package name: \"" +
-                         game.bundle + "\"");
-            continue;
-        }
-        tempBase.push_back(std::move(game));
+    return adopt(listParser(txtFile));
+}
+
+bool CrossPromoBanner::adopt(const CrossPromoList& list) {
+    for (const std::string& line : list.warnings) Log::warning(line);
+    if (!list.ok) {
+        tempBase.clear();
+        return false;
     }
+    tempBase = list.entries;
     RemoveThis();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <curl/curl.h>
+#include <exception>
 #include <list>
 
 #include "platform/core/Log.h"
@@ -69,16 +70,26 @@ bool Http::isFetchableUrl(const std::string& url) {
 }
 
 std::shared_ptr<const HttpRequest> Http::getText(const std::string& url, Callback onDone) {
-    return start(url, false, std::move(onDone));
+    return start(url, false, {}, std::move(onDone));
+}
+
+std::shared_ptr<const HttpRequest> Http::getText(const std::string& url, TextOptions options,
+                                                 Callback onDone) {
+    return start(url, false, std::move(options), std::move(onDone));
 }
 
 std::shared_ptr<const HttpRequest> Http::getPicture(const std::string& url, Callback onDone) {
-    return start(url, true, std::move(onDone));
+    return start(url, true, {}, std::move(onDone));
 }
 
-std::shared_ptr<const HttpRequest> Http::start(const std::string& url, bool picture, Callback onDone) {
+std::shared_ptr<const HttpRequest> Http::start(const std::string& url, bool picture, TextOptions options,
+                                               Callback onDone) {
     auto request = std::make_shared<HttpRequest>();
     request->picture_ = picture;
+    request->maxBodyBytes_ = options.maxBodyBytes > 0 && options.maxBodyBytes < options_.maxBodyBytes
+                                 ? options.maxBodyBytes
+                                 : options_.maxBodyBytes;
+    request->parse_ = std::move(options.parse);
     request->result_.url = url;
     request->onDone_ = std::move(onDone);
     ++pending_;
@@ -106,7 +117,7 @@ void Http::run() {
         for (auto& request : fresh) {
             auto& t = active.emplace_back();
             t.request = std::move(request);
-            t.limit = options_.maxBodyBytes;
+            t.limit = t.request->maxBodyBytes_;
             t.easy = curl_easy_init();
             CURL* e = t.easy;
             curl_easy_setopt(e, CURLOPT_URL, t.request->result_.url.c_str());
@@ -118,7 +129,8 @@ void Http::run() {
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeoutSeconds * 1000));
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                              static_cast<long>(options_.connectTimeoutSeconds * 1000));
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+            // Refuses a declared length at once; appendBody stops an undeclared one at the limit.
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
             curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
             curl_easy_setopt(e, CURLOPT_USERAGENT, "loghaul");
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
@@ -157,7 +169,7 @@ void Http::finish(Transfer& t, int curlCode) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
     auto code = static_cast<CURLcode>(curlCode);
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        r.error = "the answer is larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
+        r.error = "the answer is larger than " + std::to_string(t.limit) + " bytes";
     } else if (code != CURLE_OK) {
         r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
     } else if (r.status < 200 || r.status > 299) {
@@ -167,6 +179,15 @@ void Http::finish(Transfer& t, int curlCode) {
         if (auto image = decodeImage(bytes, &r.error, options_.maxPicturePixels)) {
             r.image = std::move(*image);
             r.ok = true;
+        }
+    } else if (t.request->parse_) {
+        try {
+            r.parsed = t.request->parse_(t.body);
+            r.ok = true;
+        } catch (const std::exception& e) {
+            r.error = std::string("the answer could not be read: ") + e.what();
+        } catch (...) {
+            r.error = "the answer could not be read";
         }
     } else {
         r.text = std::move(t.body);

@@ -9,8 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <any>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/core/Engine.h"
@@ -104,6 +108,7 @@ class HttpTest : public ::testing::Test {
         {"/slow", {200, "late", 3000}},
         {"/medium", {200, "medium", 600}},
         {"/big", {200, std::string(5000, 'b')}},
+        {"/endless", {200, std::string(4096, 'e'), 0, "", true}},
         {"/moved", {302, "", 0, "/list.txt"}},
         {"/to-file", {302, "", 0, "file:///etc/hostname"}},
     }};
@@ -257,6 +262,80 @@ TEST_F(HttpTest, AnswerOverTheSizeLimitIsRefused) {
     EXPECT_FALSE(request->result().ok);
     EXPECT_TRUE(request->result().text.empty());
     EXPECT_NE(request->result().error.find("larger"), std::string::npos) << request->result().error;
+}
+
+TEST_F(HttpTest, ARequestsOwnBodyLimitStopsTheTransfer) {
+    Http::Options small;
+    small.maxBodyBytes = 2000;
+    Http smallHttp(small);
+    Http http;
+    struct Case {
+        Http& http;
+        const char* path;
+        size_t requestLimit;
+        std::string errorFragment;  // empty: the answer arrives
+    };
+    const Case cases[] = {
+        {http, "/big", 1000, "larger than 1000 bytes"},  // a declared length, refused at once
+        {http, "/big", 5000, ""},
+        {http, "/endless", 64 * 1024, "larger than 65536 bytes"},  // cut off as it streams
+        {smallHttp, "/big", 1'000'000, "larger than 2000 bytes"},  // never above the Http's own limit
+        {smallHttp, "/endless", 0, "larger than 2000 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.requestLimit));
+        Http::TextOptions text;
+        text.maxBodyBytes = c.requestLimit;
+        auto request = c.http.getText(server.url(c.path), text);
+        ASSERT_TRUE(pollUntilDone(c.http, *request));
+        const auto& r = request->result();
+        EXPECT_EQ(r.ok, c.errorFragment.empty()) << r.error;
+        if (r.ok) {
+            EXPECT_EQ(r.text.size(), 5000u);
+        } else {
+            EXPECT_TRUE(r.text.empty());
+            EXPECT_NE(r.error.find(c.errorFragment), std::string::npos) << r.error;
+        }
+    }
+}
+
+TEST_F(HttpTest, TheParseStepRunsOnTheWorkerAndOnlyItsValueIsDelivered) {
+    Http http;
+    std::atomic<std::thread::id> parsedOn{};
+    Http::TextOptions text;
+    text.parse = [&parsedOn](std::string_view body) {
+        parsedOn = std::this_thread::get_id();
+        return std::any(std::count(body.begin(), body.end(), '\n'));
+    };
+    std::thread::id deliveredOn;
+    auto request = http.getText(server.url("/list.txt"), text,
+                                [&](const HttpResult&) { deliveredOn = std::this_thread::get_id(); });
+    ASSERT_TRUE(pollUntilDone(http, *request));
+    const auto& r = request->result();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(parsedOn.load(), std::thread::id{});
+    EXPECT_NE(parsedOn.load(), std::this_thread::get_id());
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+    ASSERT_TRUE(r.parsed.has_value());
+    EXPECT_EQ(std::any_cast<std::ptrdiff_t>(r.parsed), 2);
+    EXPECT_TRUE(r.text.empty()) << "the body is not kept once parsed";
+
+    // A parse step that throws makes an error result; it is not run on a failed answer.
+    int parses = 0;
+    Http::TextOptions throwing;
+    throwing.parse = [&parses](std::string_view) -> std::any {
+        ++parses;
+        throw std::runtime_error("bad list");
+    };
+    auto refused = http.getText(server.url("/list.txt"), throwing);
+    auto missing = http.getText(server.url("/missing"), throwing);
+    ASSERT_TRUE(pollUntilDone(http, *refused));
+    ASSERT_TRUE(pollUntilDone(http, *missing));
+    EXPECT_FALSE(refused->result().ok);
+    EXPECT_NE(refused->result().error.find("bad list"), std::string::npos) << refused->result().error;
+    EXPECT_FALSE(refused->result().parsed.has_value());
+    EXPECT_FALSE(missing->result().ok);
+    EXPECT_EQ(parses, 1);
 }
 
 TEST_F(HttpTest, ASlowRequestDoesNotHoldUpOthers) {

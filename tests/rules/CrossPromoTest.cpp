@@ -1,12 +1,16 @@
 // The cross-promotion banner: the list parser's cases, and a banner fetched from a small HTTP
-// server on 127.0.0.1 by the real engine, headless, with addresses opened through a recording hook.
+// server on 127.0.0.1 by the real engine, headless, with addresses opened through a recording hook;
+// last, the shipped game pointed at that server by its stored setting.
 
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,9 +25,11 @@
 #include "platform/net/Http.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/ShippedGame.h"
 
 namespace loghaul {
 namespace {
@@ -41,6 +47,16 @@ std::string bannerPng() {
     stbi_write_png_to_func(appendBytes, &out, 2, 1, 4, px, 2 * 4);
     return out;
 }
+
+// A list of exactly `bytes` bytes: one entry, then empty lines (which the parser skips).
+std::string listOfSize(const std::string& picture, size_t bytes) {
+    std::string list = picture + ";com.example.b\n";
+    list.resize(bytes, '\n');
+    return list;
+}
+
+// Where the test's own list parser last ran.
+std::atomic<std::thread::id> parsedOn{};
 
 class CrossPromo : public ::testing::Test {
   protected:
@@ -133,6 +149,78 @@ TEST_F(CrossPromo, ListParserCases) {
     }
 }
 
+TEST_F(CrossPromo, PackageNamesByTheirFullGrammar) {
+    const std::string longest = "com." + std::string(CrossGame::kMaxPackageNameLength - 4, 'a');
+    const std::pair<std::string, bool> cases[] = {
+        {"com.a.b", true},
+        {"a.b", true},
+        {"com.Example.GAME", true},
+        {"com.a_1.b2", true},
+        {"a_.b__", true},
+        {longest, true},
+        {longest + "a", false},
+        {"com." + std::string(100000, 'a'), false},
+        {"", false},
+        {"a", false},
+        {"com", false},
+        {".", false},
+        {"..", false},
+        {".a", false},
+        {"a.", false},
+        {"a..b", false},
+        {".a.b", false},
+        {"a.b.", false},
+        {"1a.b", false},
+        {"a.1b", false},
+        {"a._b", false},
+        {"_a.b", false},
+        {"a.b-c", false},
+        {"a.b/../c", false},
+        {"a.b c", false},
+        {"a.b\t", false},
+        {"a.b%2F", false},
+        {"a.b?id=c", false},
+        {"a.b#c", false},
+        {"com.\xc3\xa9t\xc3\xa9.b", false},
+        {std::string("a.b\0c", 5), false},
+    };
+    banner->removeThisApp = false;
+    for (const auto& [name, good] : cases) {
+        SCOPED_TRACE(name.substr(0, 40));
+        EXPECT_EQ(CrossGame::isPackageName(name), good);
+        ASSERT_TRUE(banner->Init("p.png;" + name + ";1"));
+        EXPECT_EQ(banner->tempBase.size(), good ? 1u : 0u) << "only a package name becomes an entry";
+    }
+}
+
+TEST_F(CrossPromo, ALongListIsCappedWithOneWarning) {
+    banner->removeThisApp = false;
+    const auto listOf = [](size_t entries) {
+        std::string list;
+        for (size_t i = 0; i < entries; ++i) list += "p.png;com.example.g" + std::to_string(i) + "\n";
+        return list;
+    };
+    const size_t cap = CrossPromoList::kMaxEntries;
+    ASSERT_EQ(cap, 1000u);
+    for (const size_t entries : {cap, cap + 1, cap + 500}) {
+        SCOPED_TRACE(entries);
+        platform::Log::clear();
+        ASSERT_TRUE(banner->Init(listOf(entries)));
+        ASSERT_EQ(banner->tempBase.size(), cap);
+        EXPECT_EQ(banner->tempBase.back().bundle, "com.example.g" + std::to_string(cap - 1));
+        EXPECT_EQ(platform::Log::count("more than 1000 entries"), entries > cap ? 1 : 0);
+    }
+
+    // Bad entries are skipped: the first ten are named, the rest counted in one line.
+    std::string bad;
+    for (int i = 0; i < 30; ++i) bad += "p.png;bad-" + std::to_string(i) + "\n";
+    platform::Log::clear();
+    ASSERT_TRUE(banner->Init(bad + "p.png;com.example.b"));
+    ASSERT_EQ(banner->tempBase.size(), 1u);
+    EXPECT_EQ(platform::Log::count("skipped an entry whose bundle is not a package name"), 10);
+    EXPECT_EQ(platform::Log::count("skipped 20 more entries"), 1);
+}
+
 TEST_F(CrossPromo, ARecordWithOneFieldSpoilsTheList) {
     EXPECT_FALSE(banner->Init("a.png;com.a.one\nlonely\nb.png;com.b.two"));
     EXPECT_TRUE(banner->tempBase.empty());
@@ -190,6 +278,77 @@ TEST_F(CrossPromo, BannerFetchedFromALocalServerOpensTheAdvertisedGame) {
     EXPECT_FALSE(banner->isShown()) << "a tapped banner hides";
     settle();
     EXPECT_EQ(server.requests().size(), 2u) << "one fetch per start with the short window";
+}
+
+TEST_F(CrossPromo, TheListIsParsedOffTheMainThread) {
+    test::LocalHttpServer server;
+    server.answer("/list", {200, "p.png;bad-bundle\n" + server.url("/p.png") + ";com.example.b\n"});
+    server.answer("/p.png", {200, bannerPng()});
+    banner->bannerServerURL = server.url("/list");
+    banner->listParser = [](std::string_view text) {
+        parsedOn = std::this_thread::get_id();
+        return CrossPromoList::parse(text);
+    };
+    platform::Log::clear();
+    banner->Show();
+    runUntil([&] { return banner->isShown(); });
+    ASSERT_TRUE(banner->isShown());
+    EXPECT_NE(parsedOn.load(), std::thread::id{});
+    EXPECT_NE(parsedOn.load(), std::this_thread::get_id());
+    EXPECT_EQ(banner->bannerAppURL, "market://details?id=com.example.b");
+    EXPECT_TRUE(platform::Log::contains("skipped an entry whose bundle is not a package name: \"bad-bundle\"",
+                                        platform::LogLevel::Warning))
+        << "the parser's warnings reach the log";
+}
+
+TEST_F(CrossPromo, AListOverTheLimitIsRefusedAndShowsNoBanner) {
+    ASSERT_EQ(CrossPromoList::kMaxBytes, 64u * 1024u);
+    struct Case {
+        const char* name;
+        test::LocalHttpServer::Answer (*answer)(const std::string& picture);
+        bool shown;
+    };
+    const Case cases[] = {
+        {"64 KB exactly",
+         [](const std::string& p) {
+             return test::LocalHttpServer::Answer{200, listOfSize(p, 64 * 1024)};
+         },
+         true},
+        {"a byte over",
+         [](const std::string& p) {
+             return test::LocalHttpServer::Answer{200, listOfSize(p, 64 * 1024 + 1)};
+         },
+         false},
+        {"15 MB",
+         [](const std::string& p) {
+             return test::LocalHttpServer::Answer{200, listOfSize(p, 15 * 1024 * 1024)};
+         },
+         false},
+        {"no length, never ending",
+         [](const std::string& p) {
+             return test::LocalHttpServer::Answer{200, listOfSize(p, 4096), 0, "", true};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LocalHttpServer server;
+        server.answer("/list", c.answer(server.url("/p.png")));
+        server.answer("/p.png", {200, bannerPng()});
+        banner->bannerServerURL = server.url("/list");
+        platform::Log::clear();
+        banner->Show();
+        if (c.shown) runUntil([&] { return banner->isShown(); });
+        settle();
+        EXPECT_EQ(banner->isShown(), c.shown);
+        if (c.shown) {
+            banner->BtnBanner();
+            continue;
+        }
+        EXPECT_EQ(server.requests(), std::vector<std::string>{"/list"});
+        EXPECT_TRUE(platform::Log::contains("failed: the answer is larger than 65536 bytes",
+                                            platform::LogLevel::Warning));
+    }
 }
 
 TEST_F(CrossPromo, TheBannerPicksAmongTheOtherGames) {
@@ -292,6 +451,52 @@ TEST_F(CrossPromo, FirstFrameStartsTheBannerOrClearsTheWindow) {
     EXPECT_FALSE(idle.isShown());
     EXPECT_EQ(idle.delay, -1.0f);
     EXPECT_EQ(eager.delay, 5.0f);
+}
+
+// The game as it ships, its promotion server given by the stored setting: a list too large is
+// refused and shows nothing, a good one shows the banner on the start menu.
+TEST(CrossPromoShipped, TheStoredServerSettingReachesTheBanner) {
+    test::LocalHttpServer server;
+    server.answer("/big", {200, listOfSize(server.url("/p.png"), 15 * 1024 * 1024)});
+    server.answer("/list", {200, server.url("/p.png") + ";com.example.b\n"});
+    server.answer("/p.png", {200, bannerPng()});
+    for (const auto& [path, shown] : {std::pair{"/big", false}, std::pair{"/list", true}}) {
+        SCOPED_TRACE(path);
+        std::random_device rd;
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("loghaul-promo-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(folder);
+        {
+            platform::Settings stored(folder / platform::Settings::kFileName);
+            stored.setString(content::outreach_keys::PromoServer, server.url(path));
+            ASSERT_TRUE(stored.save());
+        }
+        {
+            test::ShippedGameOptions options;
+            options.dataFolder = folder;
+            test::ShippedGame g(options);
+            platform::GameObject* o = g.object("CrossPromoCanvas/CrossPromoBanner");
+            ASSERT_TRUE(o);
+            CrossPromoBanner* b = o->getComponent<CrossPromoBanner>();
+            ASSERT_TRUE(b);
+            // Until the banner shows, or its list was asked for and nothing is left in flight.
+            int quiet = 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!b->isShown() && quiet < 10 && std::chrono::steady_clock::now() < end) {
+                g.frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const bool asked = !server.requests().empty() && server.requests().back() == path;
+                quiet = asked && platform::Http::shared().pending() == 0 ? quiet + 1 : 0;
+            }
+            EXPECT_EQ(b->isShown(), shown);
+            if (!shown) {
+                EXPECT_TRUE(platform::Log::contains("failed: the answer is larger than 65536 bytes",
+                                                    platform::LogLevel::Warning));
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
 }
 
 }  // namespace

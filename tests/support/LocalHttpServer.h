@@ -2,7 +2,8 @@
 
 // A small HTTP/1.0 server on 127.0.0.1 with fixed answers by path, for tests that download. One
 // thread per connection; stopped by its destructor; each wait is bounded, so a broken client cannot
-// hang a test. It keeps the paths asked for.
+// hang a test. It keeps the paths asked for. An endless answer has no length and repeats its body
+// until the client hangs up.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <list>
 #include <map>
@@ -25,12 +27,18 @@ namespace loghaul::test {
 class LocalHttpServer {
   public:
     struct Answer {
-        Answer(int status = 200, std::string body = "", int delayMs = 0, std::string location = "")
-            : status(status), body(std::move(body)), delayMs(delayMs), location(std::move(location)) {}
+        Answer(int status = 200, std::string body = "", int delayMs = 0, std::string location = "",
+               bool endless = false)
+            : status(status),
+              body(std::move(body)),
+              delayMs(delayMs),
+              location(std::move(location)),
+              endless(endless) {}
         int status;
         std::string body;
         int delayMs;           // before answering
         std::string location;  // a redirect target
+        bool endless;          // no Content-Length; the body again and again until the client hangs up
     };
 
     explicit LocalHttpServer(std::map<std::string, Answer> answers = {}) : answers_(std::move(answers)) {
@@ -105,12 +113,25 @@ class LocalHttpServer {
         }
         for (int waited = 0; waited < a.delayMs && !stop_; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::string reply = "HTTP/1.0 " + std::to_string(a.status) +
-                            " X\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n";
+        std::string reply = "HTTP/1.0 " + std::to_string(a.status) + " X\r\n";
+        if (!a.endless) reply += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
         if (!a.location.empty()) reply += "Location: " + a.location + "\r\n";
         reply += "Connection: close\r\n\r\n" + a.body;
         ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        if (a.endless && !a.body.empty()) sendUntilHungUp(fd, a.body);
         ::close(fd);
+    }
+
+    void sendUntilHungUp(int fd, const std::string& body) {
+        while (!stop_) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            if (p.revents & (POLLERR | POLLHUP)) return;
+            // Never blocking, so a client that stops reading cannot hold the server's destructor.
+            const ssize_t n = ::send(fd, body.data(), body.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) return;
+        }
     }
 
     std::map<std::string, Answer> answers_;
