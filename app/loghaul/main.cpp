@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputSource.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/InstanceLock.h"
 #include "platform/storage/Settings.h"
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr double kFixedFrame = 1.0 / 60.0;
+// The exit status of a game refused because another one runs on its data folder.
+constexpr int kAlreadyRunning = 3;
 // Frames run before a screenshot, so the truck has settled on its wheels and the camera behind it.
 constexpr int kScreenshotFrames = 120;
 
@@ -223,6 +227,19 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // Every mode writes saves: one game per data folder, and only the game holding it writes its log.
+    const std::filesystem::path folder = platform::DataFolder::path();
+    platform::InstanceLock::Result lock = platform::InstanceLock::acquire(folder);
+    if (lock.heldElsewhere) {
+        std::cerr << "Loghaul is already running with the data folder " << folder.string() << " ("
+                  << (lock.holder ? "process " + std::to_string(*lock.holder)
+                                  : std::string("another process"))
+                  << "). Close it first, or give this one another folder with --data-dir.\n";
+        return kAlreadyRunning;
+    }
+    platform::Log::openFile(folder / "loghaul.log");
+    if (!lock.error.empty())
+        platform::Log::warning("The data folder is not locked against a second game: " + lock.error);
     try {
         if (!options.scenario.empty()) return runScenario(options);
         if (options.autopilot && options.headless) return runAutopilot(options);
