@@ -46,7 +46,9 @@ void onSignal(int) {
     gStop = true;
 }
 
-void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio) {
+// `windowed`: the game in a desktop window, with the rules only such a game has.
+void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
+                   bool windowed = false) {
     engine.time().fixedDeltaTime = 0.02f;
     platform::EngineServices::install(engine, audio);
     if (o.seed) platform::Random::shared().setSeed(*o.seed);
@@ -56,7 +58,9 @@ void prepareEngine(platform::Engine& engine, const app::Options& o, platform::Au
         engine.loadScene("menu");
         return;
     }
-    loghaul::content::GameScene::registerScenes(engine);
+    loghaul::content::GameSceneOptions scene;
+    scene.windowed = windowed;
+    loghaul::content::GameScene::registerScenes(engine, std::move(scene));
     engine.loadScene(loghaul::content::GameScene::kName);
 }
 
@@ -173,7 +177,7 @@ int runWindow(const app::Options& o) {
         return 1;
     }
     platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Device);
+    prepareEngine(engine, o, platform::AudioOutput::Device, true);
     auto& input = engine.get<platform::Input>();
     platform::SdlInputSource source(input, window->sdlWindow());
     source.startControllers();
