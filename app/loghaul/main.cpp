@@ -30,6 +30,7 @@
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "render/WindowPlacement.h"
 #include "ui/SettingsPanel.h"
 
 namespace {
@@ -159,10 +160,21 @@ int runScreenshot(const app::Options& o) {
 }
 
 int runWindow(const app::Options& o) {
-    loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(platform::Settings::shared());
+    platform::Settings& store = platform::Settings::shared();
+    loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(store);
+    // The window opens where the player left it; the command line's size and full screen win for
+    // this run.
+    render::WindowGeometry at = render::WindowPlacement::load(store, {false, 0, 0, o.width, o.height});
+    if (o.sizeGiven) {
+        at.width = o.width;
+        at.height = o.height;
+    }
     render::WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
+    wo.positioned = at.positioned;
+    wo.x = at.x;
+    wo.y = at.y;
+    wo.width = at.width;
+    wo.height = at.height;
     wo.fullscreen = o.fullscreen || display.fullscreen;
     wo.vsync = display.vsync;
     wo.backend = render::WindowBackend::Desktop;
@@ -182,13 +194,16 @@ int runWindow(const app::Options& o) {
     platform::SdlInputSource source(input, window->sdlWindow());
     source.startControllers();
     input.setScreenSize(window->width(), window->height());
-    // The settings panel changes these while the game runs.
+    // The settings panel changes these while the game runs. It applies its stored choices when
+    // the scene starts, so only a change of the player's undoes a --fullscreen.
     loghaul::SettingsPanel::displayHook() = [&](const loghaul::DisplayChoices& d) {
-        if (d.fullscreen != window->fullscreen()) window->setFullscreen(d.fullscreen);
+        if (d.fullscreen != display.fullscreen && d.fullscreen != window->fullscreen())
+            window->setFullscreen(d.fullscreen);
         if (d.vsync != window->vsync()) window->setVsync(d.vsync);
         display = d;
     };
 
+    render::WindowPlacement placement(store);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!gStop && !engine.quitRequested()) {
@@ -201,12 +216,14 @@ int runWindow(const app::Options& o) {
         window->beginFrame();
         renderer.drawFrame(engine.scene());
         renderer.present();
+        placement.observe(window->geometry(), !window->fullscreen() && !window->maximized());
         // The cap holds even where the driver ignores vsync.
         const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
                                                    : std::chrono::duration<double>(0);
         const auto spent = Clock::now() - now;
         if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
     }
+    placement.flush();
     // Closing the window is quitting: the quit hooks save the game.
     engine.shutdown();
     loghaul::SettingsPanel::displayHook() = nullptr;
