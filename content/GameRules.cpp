@@ -7,6 +7,7 @@
 #include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
+#include "content/FocusPause.h"
 #include "content/KeyboardControls.h"
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
@@ -327,6 +328,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     scene.create("KeyboardControls", &masters.transform())
         .addComponent<KeyboardControls>()
         .setCar(*truck.controller.get());
+    if (GameScene::options(engine).windowed)
+        scene.create("FocusPause", &masters.transform()).addComponent<FocusPause>();
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
     gmGO.setActive(false);

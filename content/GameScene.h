@@ -48,6 +48,8 @@ struct GameSceneOptions {
     // Makes the career's levels in place of the designer's catalogue (tests play their own levels
     // on the shipped scene); null: the designer's.
     std::function<std::shared_ptr<DataContainer>()> catalogue;
+    // The game runs in a window of the desktop: losing its focus pauses a level under way.
+    bool windowed = false;
 };
 
 // The game scene, wired in code the way a level designer would in an editor.

@@ -1,6 +1,8 @@
 #include "render/Window.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -34,6 +36,15 @@ bool displayConfigured() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+
+std::vector<ScreenRect> displayBounds() {
+    std::vector<ScreenRect> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
 }
 
 bool coreContextAtLeast33() {
@@ -89,8 +100,18 @@ bool Window::openSdl(const WindowOptions& options, const char* driver) {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen && !offscreenDriver) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.positioned && !offscreenDriver) {
+        const WindowGeometry at{true, options.x, options.y, options.width, options.height};
+        if (WindowPlacement::onSomeDisplay(at, displayBounds())) {
+            x = options.x;
+            y = options.y;
+        } else {
+            Log::info("render: the window's place (" + std::to_string(options.x) + ", " +
+                      std::to_string(options.y) + ") is off every display; it opens centred");
+        }
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
     if (!window_) {
         Log::warning("render: SDL window (" + name + ") failed: " + SDL_GetError());
         closeSdl();
@@ -184,6 +205,23 @@ int Window::height() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+WindowGeometry Window::geometry() const {
+    WindowGeometry g;
+    if (target_ || !window_) {
+        g.width = width();
+        g.height = height();
+        return g;
+    }
+    g.positioned = true;
+    SDL_GetWindowPosition(window_, &g.x, &g.y);
+    SDL_GetWindowSize(window_, &g.width, &g.height);
+    return g;
+}
+
+bool Window::maximized() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
 void Window::resize(int width, int height) {

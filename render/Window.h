@@ -4,6 +4,7 @@
 #include <string>
 
 #include "render/Framebuffer.h"
+#include "render/WindowPlacement.h"
 
 struct SDL_Window;
 
@@ -24,6 +25,10 @@ struct WindowOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool resizable = true;
+    // Desktop only: where the window's top-left corner goes, in the desktop's coordinates; a
+    // place off every display is dropped (logged), and the window goes to the default place.
+    bool positioned = false;
+    int x = 0, y = 0;
     // Desktop only: no window appears and frames go to a framebuffer object (screenshots taken on
     // a machine with a display).
     bool hidden = false;
@@ -47,6 +52,11 @@ class Window {
     // Size of the drawing surface in pixels.
     int width() const;
     int height() const;
+    // The window's place and size in the desktop's coordinates (not pixels of the drawable);
+    // offscreen, the framebuffer's size at no place.
+    WindowGeometry geometry() const;
+    // Maximised by the window manager (its size then is not the one to come back to).
+    bool maximized() const;
     // Window size; offscreen this resizes the framebuffer.
     void resize(int width, int height);
 

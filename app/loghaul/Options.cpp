@@ -74,6 +74,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw std::invalid_argument("--size needs WxH, not '" + v + "'");
             o.width = toInt(a, v.substr(0, x), 320, 16384);
             o.height = toInt(a, v.substr(x + 1), 200, 16384);
+            o.sizeGiven = true;
         } else if (a == "--help" || a == "-h")
             o.help = true;
         else

@@ -19,6 +19,7 @@ struct Options {
     bool legacy = false;
     std::optional<int> frames;  // headless: stop after this many frames
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size: the stored window size waits for another run
     bool fullscreen = false;
     bool help = false;
 };

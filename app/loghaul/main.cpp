@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -24,15 +25,19 @@
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputSource.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/InstanceLock.h"
 #include "platform/storage/Settings.h"
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "render/WindowPlacement.h"
 #include "ui/SettingsPanel.h"
 
 namespace {
 
 constexpr double kFixedFrame = 1.0 / 60.0;
+// The exit status of a game refused because another one runs on its data folder.
+constexpr int kAlreadyRunning = 3;
 // Frames run before a screenshot, so the truck has settled on its wheels and the camera behind it.
 constexpr int kScreenshotFrames = 120;
 
@@ -42,7 +47,9 @@ void onSignal(int) {
     gStop = true;
 }
 
-void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio) {
+// `windowed`: the game in a desktop window, with the rules only such a game has.
+void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
+                   bool windowed = false) {
     engine.time().fixedDeltaTime = 0.02f;
     platform::EngineServices::install(engine, audio);
     if (o.seed) platform::Random::shared().setSeed(*o.seed);
@@ -52,7 +59,9 @@ void prepareEngine(platform::Engine& engine, const app::Options& o, platform::Au
         engine.loadScene("menu");
         return;
     }
-    loghaul::content::GameScene::registerScenes(engine);
+    loghaul::content::GameSceneOptions scene;
+    scene.windowed = windowed;
+    loghaul::content::GameScene::registerScenes(engine, std::move(scene));
     engine.loadScene(loghaul::content::GameScene::kName);
 }
 
@@ -151,10 +160,21 @@ int runScreenshot(const app::Options& o) {
 }
 
 int runWindow(const app::Options& o) {
-    loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(platform::Settings::shared());
+    platform::Settings& store = platform::Settings::shared();
+    loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(store);
+    // The window opens where the player left it; the command line's size and full screen win for
+    // this run.
+    render::WindowGeometry at = render::WindowPlacement::load(store, {false, 0, 0, o.width, o.height});
+    if (o.sizeGiven) {
+        at.width = o.width;
+        at.height = o.height;
+    }
     render::WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
+    wo.positioned = at.positioned;
+    wo.x = at.x;
+    wo.y = at.y;
+    wo.width = at.width;
+    wo.height = at.height;
     wo.fullscreen = o.fullscreen || display.fullscreen;
     wo.vsync = display.vsync;
     wo.backend = render::WindowBackend::Desktop;
@@ -169,18 +189,21 @@ int runWindow(const app::Options& o) {
         return 1;
     }
     platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Device);
+    prepareEngine(engine, o, platform::AudioOutput::Device, true);
     auto& input = engine.get<platform::Input>();
     platform::SdlInputSource source(input, window->sdlWindow());
     source.startControllers();
     input.setScreenSize(window->width(), window->height());
-    // The settings panel changes these while the game runs.
+    // The settings panel changes these while the game runs. It applies its stored choices when
+    // the scene starts, so only a change of the player's undoes a --fullscreen.
     loghaul::SettingsPanel::displayHook() = [&](const loghaul::DisplayChoices& d) {
-        if (d.fullscreen != window->fullscreen()) window->setFullscreen(d.fullscreen);
+        if (d.fullscreen != display.fullscreen && d.fullscreen != window->fullscreen())
+            window->setFullscreen(d.fullscreen);
         if (d.vsync != window->vsync()) window->setVsync(d.vsync);
         display = d;
     };
 
+    render::WindowPlacement placement(store);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!gStop && !engine.quitRequested()) {
@@ -193,12 +216,14 @@ int runWindow(const app::Options& o) {
         window->beginFrame();
         renderer.drawFrame(engine.scene());
         renderer.present();
+        placement.observe(window->geometry(), !window->fullscreen() && !window->maximized());
         // The cap holds even where the driver ignores vsync.
         const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
                                                    : std::chrono::duration<double>(0);
         const auto spent = Clock::now() - now;
         if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
     }
+    placement.flush();
     // Closing the window is quitting: the quit hooks save the game.
     engine.shutdown();
     loghaul::SettingsPanel::displayHook() = nullptr;
@@ -223,6 +248,19 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // Every mode writes saves: one game per data folder, and only the game holding it writes its log.
+    const std::filesystem::path folder = platform::DataFolder::path();
+    platform::InstanceLock::Result lock = platform::InstanceLock::acquire(folder);
+    if (lock.heldElsewhere) {
+        std::cerr << "Loghaul is already running with the data folder " << folder.string() << " ("
+                  << (lock.holder ? "process " + std::to_string(*lock.holder)
+                                  : std::string("another process"))
+                  << "). Close it first, or give this one another folder with --data-dir.\n";
+        return kAlreadyRunning;
+    }
+    platform::Log::openFile(folder / "loghaul.log");
+    if (!lock.error.empty())
+        platform::Log::warning("The data folder is not locked against a second game: " + lock.error);
     try {
         if (!options.scenario.empty()) return runScenario(options);
         if (options.autopilot && options.headless) return runAutopilot(options);

@@ -1,7 +1,13 @@
 #include "platform/core/Log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <deque>
+
+#include "platform/core/LogFile.h"
+#include "platform/core/RichText.h"
 
 namespace platform {
 namespace {
@@ -11,6 +17,7 @@ struct LogState {
     std::deque<LogLine> lines;
     LogLevel echoLevel = LogLevel::Info;
     bool echo = true;
+    LogFile file;
 };
 
 LogState& state() {
@@ -19,6 +26,14 @@ LogState& state() {
 }
 
 constexpr size_t kMaxLines = 10000;
+
+std::string localTime(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    return std::strftime(buf, sizeof buf, format, &tm) ? buf : "";
+}
 
 }  // namespace
 
@@ -37,8 +52,11 @@ const char* toString(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.echo && level >= s.echoLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", toString(level), static_cast<int>(text.size()), text.data());
+    const bool echo = s.echo && level >= s.echoLevel;
+    if (echo || s.file.isOpen()) {
+        const std::string plain = stripRichTextTags(text);
+        if (echo) std::fprintf(stderr, "[%s] %s\n", toString(level), plain.c_str());
+        s.file.writeLine(localTime("%H:%M:%S") + " [" + toString(level) + "] " + plain);
     }
     s.lines.push_back({level, std::string(text)});
     if (s.lines.size() > kMaxLines) s.lines.pop_front();
@@ -73,6 +91,27 @@ void Log::setEchoLevel(LogLevel level) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.echoLevel = level;
+}
+
+bool Log::openFile(const std::filesystem::path& file, std::uintmax_t cap) {
+    std::string error;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.file.open(file, cap, error)) {
+            s.file.writeLine("---- " + localTime("%Y-%m-%d %H:%M:%S") + ", process " +
+                             std::to_string(getpid()) + " ----");
+            return true;
+        }
+    }
+    warning("The log goes to stderr only: " + error);
+    return false;
+}
+
+void Log::closeFile() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.file.close();
 }
 
 void Log::setEcho(bool on) {

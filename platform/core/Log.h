@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,7 +16,8 @@ struct LogLine {
     std::string text;
 };
 
-// The process log: every line goes to stderr (unless muted) and into a buffer tests can read.
+// The process log: every line goes into a buffer tests can read, exactly as written, and to stderr
+// (unless muted) and the log file (once opened) as plain text, without its rich-text tags.
 class Log {
   public:
     static void info(std::string_view text) { write(LogLevel::Info, text); }
@@ -31,6 +34,11 @@ class Log {
     // Lines below this level are not echoed to stderr (they are still buffered).
     static void setEchoLevel(LogLevel level);
     static void setEcho(bool on);
+
+    // Appends every later line, of every level, to `file` (capped and rotated: LogFile). False,
+    // with the reason on stderr and in the buffer, when it cannot be opened.
+    static bool openFile(const std::filesystem::path& file, std::uintmax_t cap = 1024 * 1024);
+    static void closeFile();
 };
 
 const char* toString(LogLevel level);

@@ -93,6 +93,10 @@ void Input::keyEvent(Key k, bool down) {
     pending_.push_back({Pending::Kind::Key, 0, {}, index(k), down});
 }
 
+void Input::focusChanged(bool focused) {
+    pending_.push_back({Pending::Kind::Focus, 0, {}, 0, focused});
+}
+
 void Input::gamepadConnected(int pad) {
     pending_.push_back({Pending::Kind::PadConnect, pad});
 }
@@ -188,6 +192,7 @@ void Input::advance() {
     wheel_ = std::exchange(pendingWheel_, 0.0f);
 
     const auto pending = std::exchange(pending_, {});
+    std::vector<bool> focusChanges;
     for (const Pending& p : pending) {
         switch (p.kind) {
             case Pending::Kind::TouchBegin:
@@ -231,10 +236,16 @@ void Input::advance() {
                     pressedOrder_.push_back(InputSource::pad(static_cast<GamepadAxis>(p.code), v < 0));
                 break;
             }
+            case Pending::Kind::Focus:
+                if (p.on != focused_) focusChanges.push_back(p.on);
+                focused_ = p.on;
+                break;
         }
     }
     for (size_t i = 0; i < touches_.size(); ++i)
         touches_[i].deltaPosition = touches_[i].position - lastPositions_[i];
+    // Listeners see this frame's input already applied.
+    for (bool f : focusChanges) onFocusChanged.raise(f);
 }
 
 void Input::endFrame() {

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 #include "platform/input/InputBindings.h"
 #include "platform/input/InputCodes.h"
 #include "platform/input/Touch.h"
@@ -57,6 +58,8 @@ class Input : public EngineSystem {
     // Acceleration in g in the device's frame (x right, y up the screen, z out of the screen);
     // lying flat, face up: (0, 0, -1).
     void setTilt(const glm::vec3& acceleration) { tilt_ = acceleration; }
+    // The window gained or lost the keyboard focus (the desktop's window; the game starts focused).
+    void focusChanged(bool focused);
     // When true (the default), the mouse's left button acts as finger kMouseFinger.
     void setMouseActsAsTouch(bool on) { mouseIsTouch_ = on; }
 
@@ -75,6 +78,9 @@ class Input : public EngineSystem {
     float mouseWheelDelta() const { return wheel_; }
 
     const glm::vec3& tilt() const { return tilt_; }
+    bool focused() const { return focused_; }
+    // Raised at the start of the frame that applies a focus change, with the new state.
+    Event<bool> onFocusChanged;
 
     bool key(Key k) const { return keys_[index(k)].held; }
     bool keyDown(Key k) const { return keys_[index(k)].down; }  // pressed this frame
@@ -135,7 +141,8 @@ class Input : public EngineSystem {
             PadConnect,
             PadDisconnect,
             PadButton,
-            PadAxis
+            PadAxis,
+            Focus
         };
         Kind kind;
         int id = 0;
@@ -169,6 +176,7 @@ class Input : public EngineSystem {
     float wheel_ = 0, pendingWheel_ = 0;
     bool mouseIsTouch_ = true;
     glm::vec3 tilt_{0, 0, -1};
+    bool focused_ = true;
     std::map<int, Pad> pads_;
     std::vector<InputSource> pressedOrder_;
     VirtualInput virtual_;

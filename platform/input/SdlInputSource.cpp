@@ -121,6 +121,11 @@ bool SdlInputSource::handle(const SDL_Event& e) {
             // Keys released while another window has the focus would otherwise stay held.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 releaseKeys();
+                input_.focusChanged(false);
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                input_.focusChanged(true);
                 return true;
             }
             return false;

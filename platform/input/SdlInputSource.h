@@ -17,8 +17,8 @@ class Input;
 // Feeds the input service from SDL2 events: keyboard (by scancode, so keys keep their place on any
 // layout), mouse (left button as finger 0, SDL's touch-emulated mouse events dropped), touch
 // fingers (given small ids from 1), game controllers through SDL's mapping (opened as they are
-// plugged in), window resizes and the quit request. Window coordinates become pixels of the
-// drawable with the origin bottom-left.
+// plugged in), window resizes, the window's keyboard focus and the quit request. Window coordinates become
+// pixels of the drawable with the origin bottom-left.
 class SdlInputSource {
   public:
     explicit SdlInputSource(Input& input, SDL_Window* window = nullptr);

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 // The game executable as a player or a script starts it: headless runs end by themselves and run
 // the quit hooks (the saves appear in the data folder), bad command lines are refused.
@@ -27,6 +37,45 @@ ProgramRun run(const std::string& args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A game left running in the background (its output dropped) until the test ends it.
+class BackgroundGame {
+  public:
+    explicit BackgroundGame(std::vector<std::string> args) {
+        const std::string exe = std::string(LOGHAUL_BIN_DIR) + "/loghaul";
+        args.insert(args.begin(), exe);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundGame() { stop(); }
+    pid_t pid() const { return pid_; }
+    // SIGTERM ends the frame loop and runs the quit hooks; returns the exit status.
+    int stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
 
 struct Folder {
     std::filesystem::path path;
@@ -66,4 +115,45 @@ TEST(GameExecutable, HelpPrintsTheUsage) {
     const ProgramRun r = run("--help");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos);
+}
+
+TEST(GameExecutable, ASecondGameOnTheSameDataFolderIsRefused) {
+    Folder data, other;
+    BackgroundGame first({"--headless", "--data-dir", data.path.string()});
+    ASSERT_GT(first.pid(), 0);
+    // The lock file names its holder once the first game has taken the folder.
+    const auto lockFile = data.path / "loghaul.lock";
+    const std::string holder = std::to_string(first.pid()) + "\n";
+    for (int i = 0; i < 600 && readAll(lockFile) != holder; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(readAll(lockFile), holder);
+
+    const ProgramRun second = run("--headless --frames 10 --data-dir " + data.path.string());
+    EXPECT_NE(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Loghaul is already running with the data folder " + data.path.string() +
+                                 " (process " + std::to_string(first.pid()) + ")"),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("headless:"), std::string::npos) << second.output;
+
+    const ProgramRun elsewhere = run("--headless --frames 10 --data-dir " + other.path.string());
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.output;
+
+    // The first game carries on undisturbed, and once it is gone the folder is free again.
+    EXPECT_EQ(first.stop(), 0);
+    const ProgramRun after = run("--headless --frames 10 --data-dir " + data.path.string());
+    EXPECT_EQ(after.exitCode, 0) << after.output;
+}
+
+TEST(GameExecutable, TheLogGoesToTheDataFolderAsPlainText) {
+    Folder data;
+    const ProgramRun r = run("--headless --frames 30 --data-dir " + data.path.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string log = readAll(data.path / "loghaul.log");
+    EXPECT_NE(log.find("[info] Game scene built"), std::string::npos) << log;
+    // The save report carries colour and bold tags; neither sink shows them.
+    EXPECT_NE(log.find("[info] [Save report] saved levels resources"), std::string::npos) << log;
+    EXPECT_NE(r.output.find("[Save report] saved levels resources"), std::string::npos) << r.output;
+    EXPECT_EQ(log.find("<b>"), std::string::npos) << log;
+    EXPECT_EQ(r.output.find("<b>"), std::string::npos) << r.output;
 }

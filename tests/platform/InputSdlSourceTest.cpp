@@ -67,6 +67,23 @@ TEST_F(InputSdlSourceTest, KeysAndLostFocusReleaseThem) {
     EXPECT_TRUE(input.keyUp(Key::W));
 }
 
+TEST_F(InputSdlSourceTest, FocusChangesReachTheInputServiceAtTheNextFrame) {
+    std::vector<bool> raised;
+    input.onFocusChanged.add([&](bool f) { raised.push_back(f); });
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    for (Uint8 ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        e.window.event = ev;
+        const size_t before = raised.size();
+        EXPECT_TRUE(source.handle(e));
+        EXPECT_EQ(raised.size(), before) << "not between frames";
+        frame();
+    }
+    // The repeated loss is no change.
+    EXPECT_EQ(raised, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(input.focused());
+}
+
 TEST_F(InputSdlSourceTest, MouseBecomesFingerZeroWithABottomLeftOrigin) {
     source.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 0));
     frame();

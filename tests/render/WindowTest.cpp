@@ -85,6 +85,31 @@ TEST(Window, DesktopFullscreenToggle) {
     EXPECT_FALSE(w->vsync());
 }
 
+// Under Xvfb (one 1280x720 screen, no window manager) the window goes exactly where it is asked to.
+TEST(Window, DesktopWindowOpensAtItsPlaceUnlessThatIsOffEveryDisplay) {
+    struct Case {
+        int x, y;
+        bool kept;
+    };
+    for (const Case c : {Case{200, 150, true}, Case{5000, 4000, false}}) {
+        WindowOptions o;
+        o.width = 320;
+        o.height = 200;
+        o.backend = WindowBackend::Desktop;
+        o.positioned = true;
+        o.x = c.x;
+        o.y = c.y;
+        auto w = Window::open(o);
+        if (!w || w->offscreen()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        const WindowGeometry g = w->geometry();
+        EXPECT_TRUE(g.positioned);
+        EXPECT_EQ(g.x == c.x && g.y == c.y, c.kept) << g.x << ", " << g.y;
+        EXPECT_EQ(g.width, 320);
+        EXPECT_EQ(g.height, 200);
+        EXPECT_FALSE(w->maximized());
+    }
+}
+
 TEST(Screenshot, PngRoundTrips) {
     Bitmap b(3, 2);
     b.set(0, 0, {255, 0, 0, 255});

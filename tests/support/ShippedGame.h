@@ -71,6 +71,8 @@ struct ShippedGameOptions {
     std::filesystem::path dataFolder;
     // The weather and the other draws of the run.
     unsigned seed = 1;
+    // The scene as the game in a window builds it (the rules only such a game has).
+    bool windowed = false;
 };
 
 class ShippedGame {
@@ -103,6 +105,7 @@ class ShippedGame {
         ui = &services.ui;
         physics = &services.physics;
         content::GameSceneOptions scene;
+        scene.windowed = options.windowed;
         if (!options.levels.empty()) {
             scene.catalogue = [levels = options.levels] { return catalogue(levels); };
         }
