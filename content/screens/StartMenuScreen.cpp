@@ -2,6 +2,7 @@
 #include "content/screens/Screens.h"
 #include "platform/ui/Text.h"
 #include "ui/MoneyCounter.h"
+#include "ui/SaveNotice.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -29,6 +30,20 @@ void buildStartMenu(Screens& s) {
         look::kAccent, look::kInk);
 
     addCashBox(k, root);
+
+    // Unreadable saves: where they were kept, shown over the menu until closed.
+    auto& notice = root.addComponent<SaveNotice>();
+    platform::GameObject& box =
+        k.panel(root, "SaveNotice", {0.5f, 0.5f}, {0, 0}, {900, 420}, look::kDialog).gameObject();
+    platform::Text& text =
+        k.label(box, "SaveNoticeText", "", {0.5f, 1}, {0, -30}, {860, 280}, look::kSmall, look::kPaper);
+    platform::Ref<SaveNotice> n = notice;
+    k.button(
+        box, "SaveNoticeOk", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [n] { n->Close(); }, look::kAccent,
+        look::kInk);
+    box.setActive(false);
+    notice.box = box;
+    notice.label = &text;
 
     root.setActive(false);
     s.startMenu = &root;

@@ -3,8 +3,8 @@
 // Stored settings: a small key-value store of ints, floats and strings that survives restarts.
 // Every change is written through at once to one JSON file, replaced atomically, so a crash never
 // loses an acknowledged change nor leaves a half-written file. A damaged file is kept aside under
-// a new name, reported once in the log, and the store starts empty; start-up never fails on it.
-// Main thread only.
+// a new name (see KeptAside), reported once in the log, and the store starts empty; start-up never fails on
+// it. Main thread only.
 
 #include <filesystem>
 #include <map>
@@ -45,6 +45,9 @@ class Settings {
     // False when the write failed; every failure is logged as an error.
     bool save();
     bool lastWriteSucceeded() const { return lastWriteOk_; }
+    // The file was there but damaged, so it was kept aside and the store started empty: a key
+    // missing now is not a first run's missing key.
+    bool foundDamaged() const { return foundDamaged_; }
 
     std::vector<std::string> keys() const;
     const std::filesystem::path& file() const { return file_; }
@@ -59,6 +62,7 @@ class Settings {
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool lastWriteOk_ = true;
+    bool foundDamaged_ = false;
 };
 
 }  // namespace platform

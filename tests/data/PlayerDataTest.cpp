@@ -508,7 +508,7 @@ TEST_P(PlayerDataUnreadable, IsKeptAsideAndReplacedByTheDefaultRoster) {
     EXPECT_EQ(p.playerCars.size(), 9u);
     EXPECT_EQ(PlayerData::Fuel(), 100);
     EXPECT_TRUE(Log::contains("profile file unreadable", LogLevel::Warning));
-    EXPECT_EQ(loghaul::test::readBytes(PlayerData::profilePath() + ".damaged"), bytes);
+    EXPECT_EQ(loghaul::test::readBytes(PlayerData::profilePath() + ".damaged-1"), bytes);
     EXPECT_EQ(readProfile()->cars->size(), 9u);
 }
 

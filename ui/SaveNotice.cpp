@@ -1,0 +1,23 @@
+#include "ui/SaveNotice.h"
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/storage/KeptAside.h"
+#include "platform/ui/Text.h"
+
+namespace loghaul {
+
+void SaveNotice::onEnable() {
+    if (!box || !label || !platform::KeptAside::hasMessages()) return;
+    std::string text;
+    for (const std::string& m : platform::KeptAside::takeMessages()) text += (text.empty() ? "" : "\n\n") + m;
+    label->text = text;
+    box->setActive(true);
+}
+
+void SaveNotice::Close() {
+    if (box) box->setActive(false);
+}
+
+}  // namespace loghaul
