@@ -33,6 +33,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/KeptAside.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -69,6 +70,9 @@ struct ShippedGameOptions {
     std::filesystem::path dataFolder;
     // The weather and the other draws of the run.
     unsigned seed = 1;
+    // Empty: content/data. Else the folder the career's levels.json and tutorials.json are read
+    // from, as the game reads them (not used when `levels` is given).
+    std::filesystem::path contentFolder;
 };
 
 class ShippedGame {
@@ -89,6 +93,7 @@ class ShippedGame {
         PlayerData::resetStatics();
         platform::Log::clear();
         platform::Log::setEchoLevel(platform::LogLevel::Warning);
+        platform::KeptAside::takeMessages();
         // Addresses are recorded, not opened.
         platform::UrlOpener::setHook([this](const std::string& url) {
             openedAddresses.push_back(url);
@@ -103,6 +108,10 @@ class ShippedGame {
         content::GameSceneOptions scene;
         if (!options.levels.empty()) {
             scene.catalogue = [levels = options.levels] { return catalogue(levels); };
+        } else if (!options.contentFolder.empty()) {
+            scene.catalogue = [dir = options.contentFolder] {
+                return content::GameRules::loadCatalogue(dir);
+            };
         }
         content::GameScene::registerScenes(engine, std::move(scene));
         engine.loadScene(content::GameScene::kName);
