@@ -273,7 +273,7 @@ void DataContainer::createContainerData() {
 
 namespace {
 
-// A file from a catalogue longer than ours: the spec'd rewrite, not damage.
+// A file from a catalogue longer than ours: rewritten for this one, not damaged.
 class LongerCatalogue : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
