@@ -262,6 +262,13 @@ std::vector<Hostile> hostiles() {
              EXPECT_EQ(g.text("EngineLevelText"), "LEVEL " + std::to_string(top));
              EXPECT_FALSE(g.active("UpgradeEngine"));
              g.press("CloseGarage");
+             // Reached in memory too, the top of int has no next level (no overflow in the garage).
+             g.data().upgradesData->engine = INT_MAX;
+             g.press("OpenGarage");
+             EXPECT_EQ(g.text("EngineLevelText"), "LEVEL " + std::to_string(INT_MAX));
+             EXPECT_FALSE(g.active("UpgradeEngine"));
+             g.press("CloseGarage");
+             g.data().upgradesData->engine = top;
              EXPECT_TRUE(std::isfinite(torque(g)));
          }},
         {"EngineLevelNegative",
