@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/CareerCatalogue.h"
 #include "content/ContentNames.h"
 #include "content/CrashReporter.h"
 #include "content/FogWiring.h"
@@ -12,6 +13,7 @@
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "content/outreach/OutreachBuilder.h"
+#include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
 #include "data/DataContainer.h"
 #include "data/DataMaster.h"
@@ -68,25 +70,6 @@ namespace loghaul::content {
 using namespace platform;
 
 namespace {
-
-LevelSettings toSettings(const CatalogueLevel& c) {
-    LevelSettings s;
-    s.state = static_cast<LevelState>(c.state);
-    s.night = c.night;
-    s.enableCrashes = c.enableCrashes;
-    s.crashCount = c.crashCount;
-    s.loadLogs = c.loadLogs;
-    s.logsCount = c.logsCount;
-    s.enableCargo = c.enableCargo;
-    s.cargoType = static_cast<CargoType>(c.cargoType);
-    s.startPointNum = c.startPointNum;
-    s.finishPointNum = c.finishPointNum;
-    s.bonus = c.bonus;
-    s.timeLimit = c.timeLimit;
-    s.checkPoints = c.checkPoints;
-    s.tutorial = c.tutorial;
-    return s;
-}
 
 // The load templates with the log rules on every log.
 Prefab withLogRules(Prefab p, bool destroyWhenDisabled) {
@@ -207,22 +190,8 @@ void wireTruck(TruckParts& truck, Screens& screens) {
 
 }  // namespace
 
-std::shared_ptr<DataContainer> GameRules::loadCatalogue() {
-    auto container = std::make_shared<DataContainer>();
-    const auto dir = LevelCatalogueFile::defaultDirectory();
-    try {
-        const auto levels = LevelCatalogueFile::loadLevels(dir / "levels.json");
-        const auto texts = LevelCatalogueFile::loadTutorials(dir / "tutorials.json");
-        container->levelSettings.clear();
-        for (const CatalogueLevel& c : levels)
-            container->levelSettings.push_back(std::make_shared<LevelSettings>(toSettings(c)));
-        container->gameTutorialMessages = texts.gameTutorialMessages;
-        container->freerideTutorialMessages = texts.freerideTutorialMessages;
-    } catch (const std::exception& e) {
-        platform::Log::error(
-            std::string("The level catalogue could not be read; the built-in one is used: ") + e.what());
-    }
-    return container;
+std::shared_ptr<DataContainer> GameRules::loadCatalogue(const std::filesystem::path& folder) {
+    return loadCareerCatalogue(folder);
 }
 
 void GameRules::wire(Engine& engine, GameSceneParts& parts) {
@@ -235,6 +204,10 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     GameObject& masters = scene.create("Masters");
     const auto& makeCatalogue = GameScene::options(engine).catalogue;
     auto container = makeCatalogue ? makeCatalogue() : loadCatalogue();
+    checkCareerCatalogue(*container, content.map());
+    const std::vector<int> garagePrices =
+        loadGaragePrices((LevelCatalogueFile::defaultDirectory() / "garage.json").string());
+    if (!garagePrices.empty()) container->topUpgradeLevel = static_cast<int>(garagePrices.size()) - 1;
     const int levelCount = static_cast<int>(container->levelSettings.size());
     scene.create("DataMaster", &masters.transform())
         .addComponent<DataMaster>(std::vector<std::shared_ptr<BaseDataContainer>>{container});
@@ -292,6 +265,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     refs.levelCount = levelCount;
     refs.storeAddress =
         QVSocialButtons::storePage(outreach.social.storeSite, platform::DataFolder::packageIdentifier());
+    refs.garagePrices = garagePrices;
     Screens& screens = buildScreens(scene, refs);
     wireFog(fog, content.map(), content.minimapPicture(), screens);
     parts.screens = &screens;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "content/data/LevelCatalogueFile.h"
 
 namespace platform {
 class Engine;
@@ -27,9 +30,10 @@ class GameRules {
     // Creates them in the order the game's start-up relies on; the game controller is enabled last.
     static void wire(platform::Engine& engine, GameSceneParts& parts);
 
-    // The career from the designer's levels.json and tutorials.json (content/data); the built-in
-    // catalogue, with an error in the log, when those cannot be read.
-    static std::shared_ptr<DataContainer> loadCatalogue();
+    // The career from the designer's levels.json and tutorials.json in `folder`; the copy of them
+    // built into the game, with an error in the log naming the file, when one cannot be used.
+    static std::shared_ptr<DataContainer> loadCatalogue(
+        const std::filesystem::path& folder = LevelCatalogueFile::defaultDirectory());
 };
 
 }  // namespace loghaul::content

@@ -1,5 +1,6 @@
 #include "data/DataSerializer.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "data/nrbf/Reader.h"
@@ -15,8 +16,15 @@ nrbf::Graph& DataSerializer::scratchGraph() {
 
 void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
     std::string error;
-    auto bytes = platform::readFile(filePath, &error);
-    if (!bytes) throw SerializationError(filePath + ": " + error);
+    int number = 0;
+    auto bytes = platform::readFile(filePath, &error, &number);
+    if (!bytes) {
+        using Cause = SerializationError::Cause;
+        const Cause cause = number == ENOENT   ? Cause::Missing
+                            : number == EISDIR ? Cause::Damaged
+                                               : Cause::Unreadable;
+        throw SerializationError(filePath + ": " + error, cause);
+    }
     try {
         nrbf::readStream(*bytes, out);
     } catch (const nrbf::FormatError& e) {

@@ -23,7 +23,17 @@ namespace loghaul {
 
 class SerializationError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    enum class Cause {
+        Missing,     // no such file
+        Unreadable,  // there, but the system would not give its bytes (permission, I/O error)
+        Damaged,     // its bytes are not a save of the expected type, or a folder stands in its place
+    };
+    explicit SerializationError(const std::string& what, Cause cause = Cause::Damaged)
+        : std::runtime_error(what), cause_(cause) {}
+    Cause cause() const { return cause_; }
+
+  private:
+    Cause cause_;
 };
 
 class DataSerializer {

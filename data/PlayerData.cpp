@@ -1,5 +1,6 @@
 #include "data/PlayerData.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "data/DataSerializer.h"
@@ -10,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/KeptAside.h"
 #include "platform/storage/Settings.h"
 
 namespace loghaul {
@@ -18,6 +20,22 @@ namespace {
 
 const std::map<int, int> kUpgradePrices{{1, 1000}, {2, 1500}, {3, 2000}, {4, 2500},  {5, 3000},  {6, 3500},
                                         {7, 4000}, {8, 5000}, {9, 6000}, {10, 7000}, {11, 10000}};
+
+// A car whose tank or wear is not a number gets the full value of a new car.
+std::shared_ptr<PlayerCar> playable(std::shared_ptr<PlayerCar> car) {
+    const PlayerCar& c = *car;
+    auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    const float maxTank = finiteOr(c.MAXTANKVOLUME, 100);
+    const float maxWear = finiteOr(c.MAXDURABILITY, 100);
+    const float tank = finiteOr(c.tankVolume, maxTank);
+    const float wear = finiteOr(c.durability, maxWear);
+    if (maxTank == c.MAXTANKVOLUME && maxWear == c.MAXDURABILITY && tank == c.tankVolume &&
+        wear == c.durability)
+        return car;
+    platform::Log::warning("a saved car's fuel or durability is not a number; it gets a full one");
+    return std::make_shared<PlayerCar>(c.type, c.engineUpgrade, c.brakeUpgrade, c.steerUpgrade, tank, maxTank,
+                                       wear, maxWear, c.price, c.bought, c.current);
+}
 
 }  // namespace
 
@@ -45,6 +63,7 @@ std::function<platform::GameObject*()> PlayerData::drivenCar;
 float PlayerData::fuel = 0;
 float PlayerData::durability = 0;
 int PlayerData::gold = 0;
+std::string PlayerData::heldReason_;
 
 void PlayerData::resetStatics() {
     instance = nullptr;
@@ -60,14 +79,27 @@ void PlayerData::resetStatics() {
     drivenCar = nullptr;
     fuel = durability = 0;
     gold = 0;
+    heldReason_.clear();
 }
 
+// Out-of-range values are the caller's to keep, but a NaN or an infinity would never leave the
+// tank or the wear again: they are refused.
 void PlayerData::setFuel(float value) {
+    if (!std::isfinite(value)) {
+        platform::Log::warning("fuel " + std::to_string(value) + " refused; it stays " +
+                               std::to_string(fuel));
+        return;
+    }
     fuel = value;
     FuelChanged.raise();
 }
 
 void PlayerData::setDurability(float value) {
+    if (!std::isfinite(value)) {
+        platform::Log::warning("durability " + std::to_string(value) + " refused; it stays " +
+                               std::to_string(durability));
+        return;
+    }
     durability = value;
     DurabilityChanged.raise();
 }
@@ -117,6 +149,13 @@ void PlayerData::LoadData() {
     auto& settings = platform::Settings::shared();
     if (!settings.has(SettingsKeys::GoldCurrent)) {
         LoadDefault();
+        // The profile file is still there when only the settings were damaged (kept aside): the
+        // roster, the tutorials and the explored map come from it, the rest stays the first start's.
+        std::error_code ec;
+        if (settings.foundDamaged() && std::filesystem::exists(profilePath(), ec)) {
+            platform::Log::warning("stored settings were damaged; the profile is read from its file");
+            LoadBinaryFile();
+        }
         return;
     }
     gold = settings.getInt(SettingsKeys::GoldCurrent);
@@ -198,6 +237,10 @@ void PlayerData::SaveData() {
 }
 
 void PlayerData::SaveToBinaryFile() {
+    if (!heldReason_.empty()) {
+        platform::Log::warning("profile not written (" + heldReason_ + ")\npath: " + profilePath());
+        return;
+    }
     platform::Log::info(std::string("<b>File saved at: </b>") + platform::DataFolder::path() + kSavePath);
     GameData snapshot;
     snapshot.playerLevel = playerLevel;
@@ -271,10 +314,23 @@ void PlayerData::LoadBinaryFile() {
         if (!saved->cars || saved->cars->empty()) throw SerializationError("the file holds no car roster");
         for (const auto& c : *saved->cars)
             if (!c) throw SerializationError("the car roster has an empty entry");
+    } catch (const SerializationError& e) {
+        if (e.cause() != SerializationError::Cause::Unreadable) {
+            recoverFromUnreadableFile(e.what());
+            return;
+        }
+        // It may hold the whole profile: play on with the default roster, never write over it.
+        platform::Log::error(std::string("profile file cannot be read (") + e.what() +
+                             "); it is left as it is");
+        platform::KeptAside::reportLeftAlone(path, "profile", e.what());
+        heldReason_ = "the file there could not be read";
+        Initialize();
+        return;
     } catch (const std::exception& e) {
         recoverFromUnreadableFile(e.what());
         return;
     }
+    for (auto& c : *saved->cars) c = playable(c);
 
     playerLevel = saved->playerLevel;
     missionLevel = saved->missionLevel;
@@ -308,24 +364,32 @@ void PlayerData::LoadBinaryFile() {
     if (sceneName() == kGameScene && car && saved->carPositions) {
         const auto& positions = *saved->carPositions;
         for (std::size_t i = 0; i < playerCars.size() && i < positions.size(); ++i) {
-            car->transform().setPosition(positions[i].V3());
-            if (saved->carRotations && i < saved->carRotations->size())
-                car->transform().setRotation((*saved->carRotations)[i].Q());
+            const Vector3Serializer& p = positions[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                platform::Log::warning("saved car position " + std::to_string(i) +
+                                       " is not a number; skipped");
+                continue;
+            }
+            car->transform().setPosition(p.V3());
+            if (saved->carRotations && i < saved->carRotations->size()) {
+                const QuaternionSerializer& q = (*saved->carRotations)[i];
+                if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+                    car->transform().setRotation(q.Q());
+            }
         }
     }
 }
 
 void PlayerData::recoverFromUnreadableFile(const std::string& reason) {
-    const std::string path = profilePath();
-    std::string aside = path + ".damaged";
-    for (int n = 2; std::filesystem::exists(aside); ++n) aside = path + ".damaged-" + std::to_string(n);
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec)
-        platform::Log::error("profile file unreadable (" + reason + ") and not kept aside: " + ec.message());
-    else
-        platform::Log::warning("profile file unreadable (" + reason + "); kept as " + aside +
+    std::string error;
+    const auto aside = platform::KeptAside::keep(profilePath(), "profile", &error);
+    if (aside.empty()) {
+        platform::Log::error("profile file unreadable (" + reason + ") and not kept aside: " + error);
+        heldReason_ = "the damaged file there could not be kept aside";
+    } else {
+        platform::Log::warning("profile file unreadable (" + reason + "); kept as " + aside.string() +
                                "; starting from the default roster");
+    }
     Initialize();
     SaveToBinaryFile();
 }

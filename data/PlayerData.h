@@ -114,6 +114,9 @@ class PlayerData : public platform::Component {
 
     std::string sceneName() const;
     void recoverFromUnreadableFile(const std::string& reason);
+
+    // Why this run does not write the profile file (empty: it does): it could not be read.
+    static std::string heldReason_;
 };
 
 }  // namespace loghaul

@@ -36,8 +36,9 @@ void UpgradeMaster::UpdateAll() {
 
 void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::Button& button,
                                  platform::Text& priceText) {
-    const int next = level + 1;
-    if (next >= 0 && next < static_cast<int>(prices.size())) {
+    // In 64 bits: a level at the top of int (a hand-edited save) has no next level, not a wrapped one.
+    const long long next = static_cast<long long>(level) + 1;
+    if (next >= 0 && next < static_cast<long long>(prices.size())) {
         const int price = prices[static_cast<size_t>(next)];
         lvlText.text = "LEVEL " + std::to_string(next);
         button.gameObject().setActive(true);
@@ -50,10 +51,10 @@ void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::B
 }
 
 void UpgradeMaster::upgrade(int& level) {
-    const int next = level + 1;
+    const long long next = static_cast<long long>(level) + 1;
     // At the top level there is no next price: nothing is bought and nothing
     // refreshed.
-    if (next < 0 || next >= static_cast<int>(prices.size())) {
+    if (next < 0 || next >= static_cast<long long>(prices.size())) {
         platform::Log::info("UpgradeMaster: already at the top level");
         return;
     }

@@ -2,6 +2,7 @@
 #include "content/screens/Screens.h"
 #include "platform/ui/Text.h"
 #include "ui/MoneyCounter.h"
+#include "ui/LoadNotice.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -29,6 +30,20 @@ void buildStartMenu(Screens& s) {
         look::kAccent, look::kInk);
 
     addCashBox(k, root);
+
+    // Unreadable saves: where they were kept, shown over the menu until closed.
+    auto& notice = root.addComponent<LoadNotice>();
+    platform::GameObject& box =
+        k.panel(root, "LoadNotice", {0.5f, 0.5f}, {0, 0}, {900, 420}, look::kDialog).gameObject();
+    platform::Text& text =
+        k.label(box, "LoadNoticeText", "", {0.5f, 1}, {0, -30}, {860, 280}, look::kSmall, look::kPaper);
+    platform::Ref<LoadNotice> n = notice;
+    k.button(
+        box, "LoadNoticeOk", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [n] { n->Close(); }, look::kAccent,
+        look::kInk);
+    box.setActive(false);
+    notice.box = box;
+    notice.label = &text;
 
     root.setActive(false);
     s.startMenu = &root;

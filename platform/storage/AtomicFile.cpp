@@ -138,9 +138,11 @@ int removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     return removed;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::string* error) {
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::string* error,
+                                                  int* errorNumber) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        if (errorNumber) *errorNumber = errno;
         setError(error, "cannot open", path, errno);
         return std::nullopt;
     }
@@ -151,6 +153,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& p
         if (n < 0) {
             if (errno == EINTR) continue;
             // A folder opens fine and fails here with EISDIR.
+            if (errorNumber) *errorNumber = errno;
             setError(error, "cannot read", path, errno);
             ::close(fd);
             return std::nullopt;

@@ -27,8 +27,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // the id of the one that left them; its own writes never leave one). Returns how many it removed.
 int removeStaleTemporaryFiles(const std::filesystem::path& folder);
 
-// The whole file, or nullopt when it is missing or unreadable (`error` says which).
+// The whole file, or nullopt when it is missing or unreadable (`error` says which, `errorNumber`
+// gives the errno: ENOENT for a missing file, EISDIR for a folder, EACCES, EIO, ...).
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path,
-                                                  std::string* error = nullptr);
+                                                  std::string* error = nullptr, int* errorNumber = nullptr);
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SaveProblems.h"
+#include "platform/storage/KeptAside.h"
 
 namespace platform {
 namespace {
@@ -73,15 +73,6 @@ bool isValidUtf8(const std::string& s) {
     }
 }
 
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 }  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
@@ -141,14 +132,12 @@ void Settings::load() {
 
 void Settings::keepDamagedFileAside(const std::string& reason) {
     values_.clear();
-    const std::string base = file_.string() + ".damaged-" + timestamp();
-    std::filesystem::path aside = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) {
+    foundDamaged_ = true;
+    std::string error;
+    const std::filesystem::path aside = KeptAside::keep(file_, "settings", &error);
+    if (aside.empty()) {
         Log::error("Stored settings " + file_.string() + " are damaged (" + reason +
-                   ") and could not be kept aside (" + ec.message() +
+                   ") and could not be kept aside (" + error +
                    "); starting with empty settings, the next change replaces the file");
         return;
     }

@@ -3,9 +3,9 @@
 // Stored settings: a small key-value store of ints, floats and strings that survives restarts.
 // Every change is written through at once to one JSON file, replaced atomically, so a crash never
 // loses an acknowledged change nor leaves a half-written file; changes that belong together are
-// made in a batch, written once, so they reach the disk all or none. A damaged file is kept aside under
-// a new name, reported once in the log, and the store starts empty; start-up never fails on it.
-// Main thread only.
+// made in a batch, written once, so they reach the disk all or none. A damaged file is kept aside
+// under a new name (see KeptAside), reported once in the log, and the store starts empty; start-up
+// never fails on it. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -51,6 +51,9 @@ class Settings {
     // False when the write failed; every failure is logged as an error.
     bool save();
     bool lastWriteSucceeded() const { return lastWriteOk_; }
+    // The file was there but damaged, so it was kept aside and the store started empty: a key
+    // missing now is not a first run's missing key.
+    bool foundDamaged() const { return foundDamaged_; }
 
     std::vector<std::string> keys() const;
     const std::filesystem::path& file() const { return file_; }
@@ -68,6 +71,7 @@ class Settings {
     bool lastWriteOk_ = true;
     int batchDepth_ = 0;
     bool batchChanged_ = false;
+    bool foundDamaged_ = false;
 };
 
 }  // namespace platform

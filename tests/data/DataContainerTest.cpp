@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "data/DataContainer.h"
 #include "data/DataMaster.h"
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/SaveProblems.h"
+#include "platform/storage/KeptAside.h"
+#include "platform/storage/Settings.h"
 #include "platform/util/Environment.h"
 #include "tests/data/SaveFolder.h"
 #include "tests/data/VectorFiles.h"
@@ -212,6 +216,11 @@ struct UnusableFile {
 std::vector<UnusableFile> unusableFiles() {
     return {
         {"Empty", [](const std::string& p) { writeRaw(p, {}); }},
+        {"Folder",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             writeRaw(p + "/inside", {1, 2, 3});
+         }},
         {"Garbage",
          [](const std::string& p) {
              writeRaw(p, {0x47, 0x61, 0x72, 0x62, 0x61, 0x67, 0x65});
@@ -259,8 +268,11 @@ std::vector<UnusableFile> unusableFiles() {
 class DataContainerUnusableFile : public DataContainerTest,
                                   public ::testing::WithParamInterface<UnusableFile> {};
 
-TEST_P(DataContainerUnusableFile, IsWrittenAnewFromTheContainer) {
-    GetParam().write(DataContainer::filePath());
+TEST_P(DataContainerUnusableFile, IsKeptAsideAndWrittenAnewFromTheContainer) {
+    const std::string path = DataContainer::filePath();
+    GetParam().write(path);
+    const bool folder = std::filesystem::is_directory(path);
+    const auto bytes = folder ? std::vector<std::uint8_t>{} : fileBytes();
     DataContainer c;
     c.levelSettings = catalogue(4, {LevelState::Open});
     c.userCash = 42;
@@ -269,7 +281,18 @@ TEST_P(DataContainerUnusableFile, IsWrittenAnewFromTheContainer) {
     EXPECT_TRUE(Log::contains(kCreated, LogLevel::Info));
     EXPECT_TRUE(Log::contains("GameData.dat not loaded", LogLevel::Warning));
     EXPECT_EQ(c.levelSettings, configured);
+    EXPECT_EQ(c.userCash, 42) << "nothing of a damaged file is taken";
     ASSERT_TRUE(c.upgradesData);
+    const std::string aside = path + ".damaged-1";
+    if (folder)
+        EXPECT_TRUE(std::filesystem::exists(aside + "/inside"));
+    else
+        EXPECT_EQ(loghaul::test::readBytes(aside), bytes);
+    const auto messages = platform::KeptAside::takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Your save GameData.dat could not be read; it was kept as " + aside),
+              std::string::npos)
+        << messages[0];
     const auto f = readFile();
     ASSERT_TRUE(f && f->levelSettings && f->upgradesData);
     EXPECT_EQ(f->levelSettings->size(), 4u);
@@ -417,4 +440,160 @@ TEST_F(DataContainerTest, DataMasterLogsAFailedSaveInsteadOfThrowingIntoTheFrame
         go.setActive(false);
     }
     EXPECT_TRUE(Log::contains("data container not saved", LogLevel::Error));
+}
+
+namespace {
+
+void writeProgress(int cash, int current, std::function<void(GameDataObject&)> change = {}) {
+    DataContainer a;
+    a.levelSettings = catalogue(4, {LevelState::Clear, LevelState::Clear, LevelState::Open});
+    a.userCash = cash;
+    a.currentLevel = current;
+    a.firstRun = false;
+    a.upgradesData->engine = 2;
+    a.saveContainer();
+    if (!change) return;
+    auto o = readFile();
+    change(*o);
+    DataSerializer::WriteToBinaryFile(DataContainer::filePath(), *o);
+}
+
+}  // namespace
+
+// A file the system will not hand over (here an I/O error; no permission when not root) may still
+// hold the whole career: it stays where it is and this run never writes over it.
+TEST_F(DataContainerTest, AnUnreadableFileIsLeftAloneAndNeverWrittenOver) {
+    const std::string path = DataContainer::filePath();
+    std::vector<std::function<void()>> makeUnreadable{
+        [&] { std::filesystem::create_symlink("/proc/self/mem", path); }};
+    if (::geteuid() != 0)
+        makeUnreadable.push_back([&] {
+            writeProgress(900, 1);
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        });
+    for (std::size_t k = 0; k < makeUnreadable.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::filesystem::remove(path);
+        platform::KeptAside::takeMessages();
+        makeUnreadable[k]();
+        const auto status = std::filesystem::symlink_status(path);
+        DataContainer c;
+        c.levelSettings = catalogue(4, {LevelState::Open});
+        c.loadContainer();
+        EXPECT_FALSE(c.heldReason().empty());
+        c.userCash = 5;
+        c.saveContainer();
+        c.createContainerData();
+        EXPECT_FALSE(Log::contains(kCreated, LogLevel::Info));
+        EXPECT_FALSE(Log::contains(kSaved, LogLevel::Info));
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), status.type());
+        EXPECT_EQ(std::filesystem::symlink_status(path).permissions(), status.permissions());
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged-1"));
+        const auto messages = platform::KeptAside::takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("left as it is"), std::string::npos) << messages[0];
+        if (k == 1)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add);
+    }
+}
+
+TEST_F(DataContainerTest, AtMostThreeDamagedCopiesAreKeptTheOldestGoFirst) {
+    const std::string path = DataContainer::filePath();
+    for (int i = 1; i <= 5; ++i) {
+        writeRaw(path, {static_cast<std::uint8_t>(i)});
+        DataContainer c;
+        c.levelSettings = catalogue(2, {LevelState::Open});
+        c.loadContainer();
+    }
+    const auto copies = platform::KeptAside::copiesOf(path);
+    ASSERT_EQ(copies.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(copies[i].string(), path + ".damaged-" + std::to_string(i + 3));
+        EXPECT_EQ(loghaul::test::readBytes(copies[i].string()),
+                  std::vector<std::uint8_t>{std::uint8_t(i + 3)});
+    }
+}
+
+struct HostileValue {
+    const char* name;
+    std::function<void(GameDataObject&)> change;
+    std::function<void(const DataContainer&)> expect;
+};
+
+class DataContainerHostileValue : public DataContainerTest,
+                                  public ::testing::WithParamInterface<HostileValue> {};
+
+TEST_P(DataContainerHostileValue, IsBroughtIntoThePlayableRange) {
+    writeProgress(900, 1, GetParam().change);
+    DataContainer c;
+    c.levelSettings = catalogue(4, {LevelState::Open});
+    c.topUpgradeLevel = 5;
+    c.loadContainer();
+    EXPECT_TRUE(Log::contains(kLoaded, LogLevel::Info));
+    GetParam().expect(c);
+    EXPECT_EQ(c.userCash, 900);
+    EXPECT_EQ(c.levelSettings[0]->state, LevelState::Clear);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DataContainerHostileValue,
+    ::testing::Values(
+        HostileValue{"EngineAtIntMax", [](GameDataObject& o) { o.upgradesData->engine = INT32_MAX; },
+                     [](const DataContainer& c) { EXPECT_EQ(c.upgradesData->engine, 5); }},
+        HostileValue{"NegativeBrakesAndTires",
+                     [](GameDataObject& o) {
+                         o.upgradesData->brakes = -40;
+                         o.upgradesData->tires = INT32_MIN;
+                     },
+                     [](const DataContainer& c) {
+                         EXPECT_EQ(c.upgradesData->brakes, 0);
+                         EXPECT_EQ(c.upgradesData->tires, 0);
+                         EXPECT_EQ(c.upgradesData->engine, 2);
+                     }},
+        HostileValue{"CurrentLevel999", [](GameDataObject& o) { o.currentLevel = 999; },
+                     [](const DataContainer& c) { EXPECT_EQ(c.currentLevel, 3); }},
+        HostileValue{"NegativeCurrentLevel", [](GameDataObject& o) { o.currentLevel = INT32_MIN; },
+                     [](const DataContainer& c) { EXPECT_EQ(c.currentLevel, 0); }},
+        HostileValue{"UnknownSteeringScheme",
+                     [](GameDataObject& o) { o.controlType = static_cast<ControlTypes>(99); },
+                     [](const DataContainer& c) { EXPECT_EQ(c.controlType, ControlTypes::GYRO); }},
+        HostileValue{
+            "UnknownLevelState",
+            [](GameDataObject& o) { (*o.levelSettings)[1]->state = static_cast<LevelState>(-3); },
+            [](const DataContainer& c) { EXPECT_EQ(c.levelSettings[1]->state, LevelState::Close); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataContainerTest, GoldSaturatesInsteadOfWrapping) {
+    DataContainer c;
+    c.userCash = INT32_MAX - 10;
+    c.userCash += 1500;
+    EXPECT_EQ(c.userCash, INT32_MAX);
+    c.userCash = INT32_MIN + 10;
+    c.userCash -= 200;
+    EXPECT_EQ(c.userCash, INT32_MIN);
+    c.userCash = 100;
+    c.userCash -= 300;
+    EXPECT_EQ(c.userCash, -200) << "rescue may still take the balance below 0";
+}
+
+// The balance and the end of the first run are in GameData.dat too: a damaged settings file (kept
+// aside, the store empty) does not cost them. A store that simply lacks them is a first run.
+TEST_F(DataContainerTest, DamagedSettingsTakeTheGoldAndTheFirstRunEndFromTheFile) {
+    writeProgress(900, 1);
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged);
+        platform::Settings::closeShared();
+        const std::string settings = folder.file(platform::Settings::kFileName);
+        std::filesystem::remove(settings);
+        if (damaged) std::ofstream(settings) << "{ not json";
+        DataContainer c;
+        c.levelSettings = catalogue(4, {LevelState::Open});
+        c.loadContainer();
+        platform::Settings& s = platform::Settings::shared();
+        EXPECT_EQ(s.foundDamaged(), damaged);
+        EXPECT_EQ(s.has("gold"), damaged);
+        EXPECT_EQ(s.getInt("gold"), damaged ? 900 : 0);
+        EXPECT_EQ(s.has("FirstRun"), damaged);
+    }
 }

@@ -11,6 +11,7 @@
 #include "data/PlayerData.h"
 #include "data/SettingsKeys.h"
 #include "platform/core/Engine.h"
+#include "platform/storage/KeptAside.h"
 #include "tests/data/SaveFolder.h"
 #include "tests/data/VectorFiles.h"
 
@@ -508,7 +509,7 @@ TEST_P(PlayerDataUnreadable, IsKeptAsideAndReplacedByTheDefaultRoster) {
     EXPECT_EQ(p.playerCars.size(), 9u);
     EXPECT_EQ(PlayerData::Fuel(), 100);
     EXPECT_TRUE(Log::contains("profile file unreadable", LogLevel::Warning));
-    EXPECT_EQ(loghaul::test::readBytes(PlayerData::profilePath() + ".damaged"), bytes);
+    EXPECT_EQ(loghaul::test::readBytes(PlayerData::profilePath() + ".damaged-1"), bytes);
     EXPECT_EQ(readProfile()->cars->size(), 9u);
 }
 
@@ -527,4 +528,58 @@ TEST_F(PlayerDataTest, AFailedSaveLeavesThePreviousProfileWhole) {
         EXPECT_THROW(p.SaveToBinaryFile(), SerializationError);
     }
     EXPECT_EQ(loghaul::test::readBytes(PlayerData::profilePath()), before);
+}
+
+// A profile file the system will not hand over (an I/O error here) is left alone: the game plays
+// on with the default roster and no save writes over it.
+TEST_F(PlayerDataTest, AnUnreadableProfileIsLeftAloneAndNeverWrittenOver) {
+    Settings::shared().setInt(SettingsKeys::GoldCurrent, 5);
+    std::filesystem::create_symlink("/proc/self/mem", PlayerData::profilePath());
+    AppRun run("menu");
+    PlayerData& p = run.start();
+    EXPECT_EQ(p.playerCars.size(), 9u);
+    p.SaveData();
+    EXPECT_TRUE(std::filesystem::is_symlink(PlayerData::profilePath()));
+    EXPECT_FALSE(std::filesystem::exists(PlayerData::profilePath() + ".damaged-1"));
+    const auto messages = platform::KeptAside::takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("left as it is"), std::string::npos);
+}
+
+// Only the settings were damaged: the profile file still holds the roster and the tutorials.
+TEST_F(PlayerDataTest, DamagedSettingsStillReadTheProfileFile) {
+    {
+        AppRun run("menu");
+        PlayerData& p = run.start();
+        p.TutorialCompletedTow();
+        p.playerCars[2]->price = 1234;
+        p.SaveData();
+    }
+    Settings::closeShared();
+    std::ofstream(folder.file(Settings::kFileName)) << "{ damaged";
+    AppRun run("menu");
+    PlayerData& p = run.start();
+    EXPECT_EQ(PlayerData::tutorialCompletedTow, 1);
+    EXPECT_EQ(p.playerCars[2]->price, 1234);
+}
+
+// A NaN or an infinity never gets into the tank or the wear, from a saved car or from a setter.
+TEST_F(PlayerDataTest, NonFiniteFuelAndDurabilityAreRefused) {
+    Settings::shared().setInt(SettingsKeys::GoldCurrent, 5);
+    writeRaw(PlayerData::profilePath(), profileWith([](GameData& g) {
+                 g.cars->front() = std::make_shared<PlayerCar>(CarType::UAZ, 1, 1, 1, NAN, INFINITY,
+                                                               -INFINITY, 100.0f, 0, true, false);
+             }));
+    AppRun run("menu");
+    PlayerData& p = run.start();
+    EXPECT_EQ(p.playerCars.size(), 1u);
+    EXPECT_EQ(p.GetCurrentCar()->MAXTANKVOLUME, 100.0f);
+    EXPECT_EQ(PlayerData::Fuel(), 100.0f);
+    EXPECT_EQ(PlayerData::Durability(), 100.0f);
+    PlayerData::setFuel(NAN);
+    PlayerData::setDurability(INFINITY);
+    EXPECT_EQ(PlayerData::Fuel(), 100.0f);
+    EXPECT_EQ(PlayerData::Durability(), 100.0f);
+    PlayerData::setFuel(-5);  // out of range stays the caller's to keep
+    EXPECT_EQ(PlayerData::Fuel(), -5.0f);
 }

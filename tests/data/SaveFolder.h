@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/KeptAside.h"
 #include "platform/storage/Settings.h"
 #include "tests/platform/TempFolder.h"
 
@@ -21,6 +22,7 @@ class SaveFolder {
         platform::Settings::closeShared();
         platform::Log::clear();
         platform::Log::setEcho(false);
+        platform::KeptAside::takeMessages();
     }
     ~SaveFolder() {
         platform::Settings::closeShared();

@@ -35,6 +35,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/KeptAside.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -73,6 +74,9 @@ struct ShippedGameOptions {
     unsigned seed = 1;
     // The scene as the game in a window builds it (the rules only such a game has).
     bool windowed = false;
+    // Empty: content/data. Else the folder the career's levels.json and tutorials.json are read
+    // from, as the game reads them (not used when `levels` is given).
+    std::filesystem::path contentFolder;
 };
 
 class ShippedGame {
@@ -93,6 +97,7 @@ class ShippedGame {
         PlayerData::resetStatics();
         platform::Log::clear();
         platform::Log::setEchoLevel(platform::LogLevel::Warning);
+        platform::KeptAside::takeMessages();
         // Addresses are recorded, not opened.
         platform::UrlOpener::setHook([this](const std::string& url) {
             openedAddresses.push_back(url);
@@ -108,6 +113,10 @@ class ShippedGame {
         scene.windowed = options.windowed;
         if (!options.levels.empty()) {
             scene.catalogue = [levels = options.levels] { return catalogue(levels); };
+        } else if (!options.contentFolder.empty()) {
+            scene.catalogue = [dir = options.contentFolder] {
+                return content::GameRules::loadCatalogue(dir);
+            };
         }
         content::GameScene::registerScenes(engine, std::move(scene));
         engine.loadScene(content::GameScene::kName);
