@@ -212,6 +212,7 @@ def check_point(game, case, kind, n, keep):
 
     if not faults and not keep:
         shutil.rmtree(folder, ignore_errors=True)
+        folder.with_suffix(".scn").unlink(missing_ok=True)
     return faults
 
 
