@@ -252,8 +252,8 @@ ScenarioStep teleportToPlace(const std::string& kind, ScenarioWords& w) {
 std::string needsTheGame(const std::vector<std::string>& words) {
     static const std::set<std::string> gameCommands = {"drive", "gear", "teleport", "log"};
     static const std::set<std::string> gameSubjects = {
-        "state",   "mode", "level", "current-level", "gold", "fuel",   "durability", "speed",
-        "crashes", "logs", "timer", "distance",      "gear", "target", "grapple",    "position"};
+        "state", "mode",  "level",    "current-level", "gold",   "fuel",    "durability", "speed", "crashes",
+        "logs",  "timer", "distance", "gear",          "target", "grapple", "position",   "height"};
     const std::string& cmd = words.front();
     if (gameCommands.count(cmd)) return cmd;
     if (cmd == "set" && words.size() > 1 && words[1] != "setting") return cmd + " " + words[1];

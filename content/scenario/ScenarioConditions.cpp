@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
@@ -34,6 +35,9 @@ struct Subject {
     Reader text;                       // every kind
     std::vector<std::string> choices;  // Kind::Word: the values a line may expect
 };
+
+// The truck's height when it is not above the terrain at all.
+constexpr double kOffTheMap = -1000;
 
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -259,6 +263,13 @@ Subject readSubject(ScenarioWords& w) {
     if (what == "speed")
         return numberSubject(what,
                              [](ScenarioContext& c) { return static_cast<double>(c.probe.car().speed); });
+    if (what == "height")
+        return numberSubject(what, [](ScenarioContext& c) {
+            const glm::vec3 p = c.probe.car().transform().position();
+            const MapLayout& map = GameContent::of(c.engine()).map();
+            if (!map.terrain().contains(p.x, p.z)) return kOffTheMap;
+            return static_cast<double>(p.y - map.groundHeight(p.x, p.z));
+        });
     if (what == "crashes")
         return numberSubject(
             what, [](ScenarioContext& c) { return static_cast<double>(c.probe.game().crashCounter); });

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/storage/SaveFault.h"
+
 namespace platform {
 namespace {
 
@@ -64,6 +66,7 @@ bool running(pid_t pid) {
 void syncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    savefault::before(savefault::Step::Fsync, folder.c_str());
     ::fsync(fd);
     ::close(fd);
 }
@@ -93,16 +96,22 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     }
     const char* failed = nullptr;
     int err = 0;
-    if (!writeAll(fd, bytes.data(), bytes.size())) {
+    if (const int injected = savefault::before(savefault::Step::Write, path.c_str())) {
         failed = "cannot write";
-    } else if (::fsync(fd) != 0) {
-        failed = "cannot flush";
+        errno = injected;
+    } else if (!writeAll(fd, bytes.data(), bytes.size())) {
+        failed = "cannot write";
+    }
+    if (!failed) {
+        savefault::before(savefault::Step::Fsync, path.c_str());
+        if (::fsync(fd) != 0) failed = "cannot flush";
     }
     if (failed) err = errno;
     if (::close(fd) != 0 && !failed) {
         failed = "cannot close";
         err = errno;
     }
+    if (!failed) savefault::before(savefault::Step::Rename, path.c_str());
     if (!failed && ::rename(temp.c_str(), path.c_str()) != 0) {
         err = errno;
         setError(error, "cannot rename " + temp.string() + " to", path, err);
