@@ -21,10 +21,12 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a message fit for the user on a bad command line.
 Options parseOptions(const std::vector<std::string>& args);
+// Every option, one line each.
 std::string usage();
 
 }  // namespace app
