@@ -96,7 +96,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             f->apply(o, {});
             continue;
         }
-        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        // "--frames --headless" lacks the number rather than asking for a file called --headless.
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+            throw std::invalid_argument(a + " needs a value");
         f->apply(o, args[++i]);
     }
     if (!o.scenario.empty() && o.autopilot)

@@ -76,15 +76,27 @@ if(appstreamcli)
 endif()
 
 # In a mount namespace of its own the trees are covered by empty folders (the build folder first: it
-# may lie inside the source tree). Without the right to make one, the game runs with them in place.
+# may lie inside the source tree), then the program given runs.
 set(game "${root}/usr/games/loghaul")
-set(hide unshare --mount sh -c
-  "for d in \"$1\" \"$2\"; do [ -d \"$d\" ] && { mount -t tmpfs tmpfs \"$d\" || exit 97; }; done; [ -e \"$2/CMakeLists.txt\" ] && exit 98; shift 2; exec \"$@\""
-  sh "${BUILD}" "${SOURCE}")
-run(${hide} true)
-if(NOT rc EQUAL 0)
-  message(WARNING "the source and build trees stay reachable (no mount namespace: ${rc} ${out})")
-  set(hide "")
+set(hide_script "${scratch}/hide-trees.sh")
+file(WRITE "${hide_script}" "for d in \"$1\" \"$2\"; do
+  if [ -d \"$d\" ]; then mount -t tmpfs tmpfs \"$d\" || exit 97; fi
+done
+if [ -e \"$2/CMakeLists.txt\" ]; then echo 'the source tree is still there'; exit 98; fi
+shift 2
+exec \"$@\"
+")
+# Root may make one; anyone else through a user namespace of their own.
+set(hide "")
+foreach(how "--mount" "--user;--map-root-user;--mount")
+  run(unshare ${how} sh "${hide_script}" "${BUILD}" "${SOURCE}" true)
+  if(rc EQUAL 0)
+    set(hide unshare ${how} sh "${hide_script}" "${BUILD}" "${SOURCE}")
+    break()
+  endif()
+endforeach()
+if(NOT hide)
+  fail("cannot hide the source and build trees (unshare: ${out})")
 endif()
 run(${hide} "${game}" --headless --autopilot --level 1 --seed 1 --data-dir "${scratch}/saves")
 message("${out}")
