@@ -1,12 +1,17 @@
 #include "content/GameContent.h"
 
+#include "content/data/GameDataFolder.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace loghaul::content {
 
-GameContent::GameContent(std::uint64_t seed) : map_(seed) {}
+GameContent::GameContent(std::uint64_t seed) : map_(seed) {
+    // Said once and before the line of each file that then cannot be read.
+    if (const std::string missing = GameDataFolder::problem(); !missing.empty())
+        platform::Log::error(missing);
+}
 
 GameContent& GameContent::of(platform::Engine& engine, std::uint64_t seed) {
     if (GameContent* c = engine.find<GameContent>()) return *c;

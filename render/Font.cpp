@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -77,9 +79,42 @@ const Font::Glyph& Font::Atlas::glyph(uint32_t codepoint) const {
     return it != glyphs.end() ? it->second : missing;
 }
 
+std::vector<std::string> Font::searchPaths(bool bold) {
+    // Where fonts-dejavu-core puts them, under each of the system's data folders.
+    const char* env = std::getenv("XDG_DATA_DIRS");
+    const std::string list = env && *env ? env : "/usr/local/share:/usr/share";
+    std::vector<std::string> dirs;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t end = std::min(list.find(':', at), list.size());
+        std::string dir = list.substr(at, end - at);
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dir.empty() && std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+        at = end + 1;
+    }
+    if (std::find(dirs.begin(), dirs.end(), "/usr/share") == dirs.end()) dirs.push_back("/usr/share");
+    std::vector<std::string> paths;
+    for (const std::string& dir : dirs)
+        paths.push_back(dir + "/fonts/truetype/dejavu/" + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"));
+    return paths;
+}
+
 std::string Font::defaultPath(bool bold) {
-    return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::vector<std::string> paths = searchPaths(bold);
+    std::error_code ec;
+    for (const std::string& p : paths)
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    return {};
+}
+
+std::shared_ptr<Font> Font::loadDefault(bool bold) {
+    const std::string path = defaultPath(bold);
+    if (path.empty()) {
+        std::string where;
+        for (const std::string& p : searchPaths(bold)) where += (where.empty() ? "" : ", ") + p;
+        platform::Log::error("render: the font is missing (install fonts-dejavu-core): looked for " + where);
+        return nullptr;
+    }
+    return load(path);
 }
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
@@ -104,14 +139,14 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
 std::shared_ptr<Font> Font::regular() {
     static std::once_flag once;
     static std::shared_ptr<Font> font;
-    std::call_once(once, [] { font = load(defaultPath(false)); });
+    std::call_once(once, [] { font = loadDefault(false); });
     return font;
 }
 
 std::shared_ptr<Font> Font::bold() {
     static std::once_flag once;
     static std::shared_ptr<Font> font;
-    std::call_once(once, [] { font = load(defaultPath(true)); });
+    std::call_once(once, [] { font = loadDefault(true); });
     return font;
 }
 

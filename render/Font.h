@@ -36,7 +36,10 @@ class Font {
     // DejaVu Sans (fonts-dejavu-core), shared, loaded once; null when not installed.
     static std::shared_ptr<Font> regular();
     static std::shared_ptr<Font> bold();
+    // The first of searchPaths() that exists; empty when none does.
     static std::string defaultPath(bool bold);
+    // DejaVu Sans under each folder of $XDG_DATA_DIRS, then /usr/share.
+    static std::vector<std::string> searchPaths(bool bold);
 
     ~Font();
     Font(const Font&) = delete;
@@ -51,6 +54,7 @@ class Font {
 
   private:
     Font() = default;
+    static std::shared_ptr<Font> loadDefault(bool bold);
     struct Info;
     std::unique_ptr<Info> info_;
     std::vector<uint8_t> data_;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages) and configures + builds into build/.
+# librsvg2-bin draws the icons; dpkg-dev, file, desktop-file-utils and appstream build and check the
+# Debian package, the menu entry and the AppStream data.
 # Sourced by ./test and ./play.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(cmake g++ make pkg-config libbullet-dev libsdl2-dev libsdl2-mixer-dev libgl-dev libepoxy-dev
   libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev nlohmann-json3-dev
-  xvfb xauth libgl1-mesa-dri libegl-dev libegl-mesa0 fonts-dejavu-core python3 clang-format)
+  xvfb xauth libgl1-mesa-dri libegl-dev libegl-mesa0 fonts-dejavu-core python3 clang-format
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do

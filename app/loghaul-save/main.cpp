@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Version.h"
 #include "data/SaveFormat.h"
 #include "data/nrbf/Json.h"
 #include "data/nrbf/Reader.h"
@@ -20,16 +21,23 @@ namespace {
 using namespace loghaul;
 
 constexpr const char* kUsage =
-    "usage: loghaul-save dump FILE\n"
-    "       loghaul-save build [--library NAME] IN.json OUT\n"
-    "       loghaul-save bench FILE [N]\n";
+    "Usage: loghaul-save COMMAND ARGUMENTS\n"
+    "  dump FILE                  print the save file FILE as JSON\n"
+    "  build [--library NAME] IN.json OUT\n"
+    "                             write the save file that IN.json describes to OUT; --library NAME\n"
+    "                             records NAME as the library of its classes (default: the game's)\n"
+    "  bench FILE [N]             time reading and writing FILE, N times each (default 10000)\n"
+    "  --help                     show this text and exit (also -h)\n"
+    "  --version                  print the version and exit\n";
 
 int fail(const std::string& line) {
     std::cerr << "loghaul-save: " << line << "\n";
     return 1;
 }
 
-int usage() {
+// A command line the tool cannot follow: what is wrong (when there is a line to say), then the usage.
+int usage(const std::string& line = {}) {
+    if (!line.empty()) std::cerr << "loghaul-save: " << line << "\n";
     std::cerr << kUsage;
     return 2;
 }
@@ -112,15 +120,25 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::string cmd = args[0];
+    if (cmd == "--help" || cmd == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (cmd == "--version") {
+        std::cout << "loghaul-save " << app::kVersion << "\n";
+        return 0;
+    }
     if (cmd == "dump" && args.size() == 2) return dump(args[1]);
     if (cmd == "build") {
         std::string library = SaveFormat::libraryName();
         std::size_t i = 1;
         if (args.size() > i && args[i] == "--library") {
-            if (args.size() <= i + 1) return usage();
+            if (args.size() <= i + 1) return usage("--library needs a value");
             library = args[i + 1];
             i += 2;
         }
+        if (args.size() > i && args[i].size() > 1 && args[i][0] == '-')
+            return usage("unknown option '" + args[i] + "'");
         if (args.size() != i + 2) return usage();
         return build(library, args[i], args[i + 1]);
     }
@@ -133,5 +151,7 @@ int main(int argc, char** argv) {
         }
         return bench(args[1], n);
     }
+    if (cmd.size() > 1 && cmd[0] == '-') return usage("unknown option '" + cmd + "'");
+    if (cmd != "dump" && cmd != "bench") return usage("unknown command '" + cmd + "'");
     return usage();
 }

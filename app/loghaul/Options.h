@@ -22,10 +22,12 @@ struct Options {
     bool sizeGiven = false;  // --size: the stored window size waits for another run
     bool fullscreen = false;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a message fit for the user on a bad command line.
 Options parseOptions(const std::vector<std::string>& args);
+// Every option, one line each.
 std::string usage();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Version.h"
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
 #include "content/autopilot/Autopilot.h"
@@ -237,11 +238,11 @@ int main(int argc, char** argv) {
     try {
         options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& e) {
-        std::cerr << "loghaul: " << e.what() << "\n\n" << app::usage();
-        return 1;
+        std::cerr << "loghaul: " << e.what() << "\n" << app::usage();
+        return 2;
     }
-    if (options.help) {
-        std::cout << app::usage();
+    if (options.help || options.version) {
+        std::cout << (options.help ? app::usage() : std::string("loghaul ") + app::kVersion + "\n");
         return 0;
     }
     // Before anything reads the stored settings or the saves.

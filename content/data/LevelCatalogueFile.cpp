@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/data/GameDataFolder.h"
+
 namespace loghaul::content {
 
 namespace {
@@ -193,7 +195,7 @@ TutorialTexts LevelCatalogueFile::loadTutorials(const std::filesystem::path& fil
 }
 
 std::filesystem::path LevelCatalogueFile::defaultDirectory() {
-    return LOGHAUL_CONTENT_DATA_DIR;
+    return GameDataFolder::path();
 }
 
 std::vector<std::string> LevelCatalogueFile::check(const std::vector<CatalogueLevel>& levels,

@@ -33,7 +33,7 @@ class LevelCatalogueFile {
     static std::vector<CatalogueLevel> loadLevels(const std::filesystem::path& file);
     static TutorialTexts loadTutorials(const std::filesystem::path& file);
 
-    // content/data of the source tree this build came from.
+    // The game's data folder (GameDataFolder): installed, unpacked or the build tree's.
     static std::filesystem::path defaultDirectory();
 
     // Problems a well-formed catalogue can still have against a map: spawn point numbers outside

@@ -16,6 +16,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/wait.h>
+#include <utility>
+
+#include "app/Version.h"
+#include "tests/support/OptionNames.h"
 
 // The game executable as a player or a script starts it: headless runs end by themselves and run
 // the quit hooks (the saves appear in the data folder), bad command lines are refused.
@@ -102,19 +107,38 @@ TEST(GameExecutable, HeadlessRunStopsAfterItsFramesAndSaves) {
 }
 
 TEST(GameExecutable, RefusesBadCommandLinesWithTheUsage) {
-    const char* const bad[] = {"--bogus", "--frames", "--frames -3", "--size 12", "--level 2 --freeride",
-                               "--seed x"};
-    for (const char* args : bad) {
+    // The line that says what is wrong comes first, then the usage; the status is 2.
+    const std::pair<const char*, const char*> bad[] = {
+        {"--bogus", "loghaul: unknown option '--bogus'"},
+        {"-x", "loghaul: unknown option '-x'"},
+        {"--frames", "loghaul: --frames needs a value"},
+        {"--frames -3", "loghaul: --frames needs a whole number"},
+        {"--size 12", "loghaul: --size needs WxH"},
+        {"--level 2 --freeride", "loghaul: --level and --freeride exclude each other"},
+        {"--seed x", "loghaul: --seed needs a whole number"},
+    };
+    for (const auto& [args, said] : bad) {
         const ProgramRun r = run(std::string(args) + " --headless");
-        EXPECT_EQ(r.exitCode, 1) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find("Usage: loghaul"), std::string::npos) << args;
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
+        const size_t eol = r.output.find('\n');
+        EXPECT_EQ(r.output.substr(0, eol).find(said), 0u) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Usage: loghaul"), eol + 1) << args << "\n" << r.output;
     }
 }
 
-TEST(GameExecutable, HelpPrintsTheUsage) {
+TEST(GameExecutable, VersionIsTheProjectsVersion) {
+    const ProgramRun r = run("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, std::string("loghaul ") + app::kVersion + "\n");
+}
+
+TEST(GameExecutable, HelpListsEveryOptionOfTheManualPage) {
     const ProgramRun r = run("--help");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.output.find("--headless"), std::string::npos);
+    const auto help = loghaul::test::optionNames(r.output);
+    EXPECT_TRUE(help.count("--headless") && help.count("--version") && help.count("--help")) << r.output;
+    EXPECT_EQ(help,
+              loghaul::test::manualPageOptions(std::string(LOGHAUL_SOURCE_DIR) + "/dist/man/loghaul.6"));
 }
 
 TEST(GameExecutable, ASecondGameOnTheSameDataFolderIsRefused) {

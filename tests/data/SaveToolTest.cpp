@@ -7,12 +7,14 @@
 #include <fstream>
 #include <regex>
 
+#include "app/Version.h"
 #include "data/DataContainer.h"
 #include "data/SaveFormat.h"
 #include "data/nrbf/Json.h"
 #include "data/nrbf/Reader.h"
 #include "tests/data/SaveFolder.h"
 #include "tests/data/VectorFiles.h"
+#include "tests/support/OptionNames.h"
 
 using namespace loghaul;
 using loghaul::test::readBytes;
@@ -115,6 +117,40 @@ TEST_F(SaveTool, UnreadableInputsFailWithOneLine) {
         EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(file("o.dat")));
+}
+
+TEST_F(SaveTool, RefusesBadCommandLinesWithTheUsage) {
+    // What is wrong first (when there is something to name), then the usage; the status is 2.
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bogus", "loghaul-save: unknown option '--bogus'\n"},
+        {"frob x", "loghaul-save: unknown command 'frob'\n"},
+        {"build --bogus in.json out.dat", "loghaul-save: unknown option '--bogus'\n"},
+        {"build --library", "loghaul-save: --library needs a value\n"},
+        {"dump", ""},
+        {"", ""},
+    };
+    for (const auto& [args, said] : cases) {
+        const Result r = runTool(args, tmp);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.err.find(said + "Usage: loghaul-save"), 0u) << args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+TEST_F(SaveTool, VersionIsTheProjectsVersion) {
+    const Result r = runTool("--version", tmp);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("loghaul-save ") + app::kVersion + "\n");
+}
+
+TEST_F(SaveTool, HelpListsEveryCommandAndOptionOfTheManualPage) {
+    const Result r = runTool("--help", tmp);
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* command : {"dump FILE", "build [--library NAME] IN.json OUT", "bench FILE [N]"})
+        EXPECT_NE(r.out.find(command), std::string::npos) << command;
+    EXPECT_EQ(loghaul::test::optionNames(r.out),
+              loghaul::test::manualPageOptions(std::string(LOGHAUL_SOURCE_DIR) + "/dist/man/loghaul-save.1"));
+    EXPECT_EQ(loghaul::test::optionNames(r.out).size(), 3u) << r.out;
 }
 
 TEST_F(SaveTool, BenchPrintsBothFigures) {
