@@ -76,6 +76,8 @@ TEST(StrandedTruck, ARestartDuringThePopupKeepsTheNewRunInPlay) {
     ASSERT_TRUE(g.active("PopupText"));
     g.press("PauseOn");
     g.press("Restart");
+    // The restart's interstitial holds the game's clock until the player closes it.
+    g.closeAd();
     g.run(8);
     EXPECT_EQ(g.gm->gameState, GameState::Play);
     EXPECT_TRUE(g.truck->engineRunning) << "a fresh truck";

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/ShippedGame.h"
+#include "content/autopilot/RoadRoute.h"
 #include "gameplay/CheckPoint.h"
 #include "gameplay/FinishContainer.h"
 #include "platform/storage/Settings.h"
@@ -26,13 +27,42 @@ ShippedLevel roadLevel() {
     return l;
 }
 
-// Steers for the controller's target, as a driver who follows the direction arrow would.
-void driveForTheTarget(ShippedGame& g) {
-    const platform::Transform& car = g.truckGO->transform();
-    const glm::vec3 to = g.gm->target->transform().position() - car.position();
-    const float angle = std::atan2(glm::dot(to, car.right()), glm::dot(to, car.forward()));
-    g.drive(0.7f, 0, std::clamp(angle * 2.0f, -1.0f, 1.0f));
-}
+// Drives to the controller's target along the roads, as a driver who follows the direction arrow
+// but keeps to the road (straight across, the forest breaks the truck long before the finish).
+class RouteDriver {
+  public:
+    explicit RouteDriver(ShippedGame& g) : g_(g), route_(g.map().roads()) {}
+
+    void update() {
+        const platform::Transform& car = g_.truckGO->transform();
+        platform::GameObject* target = g_.gm->target.get();
+        if (target != target_) {
+            target_ = target;
+            const glm::vec3 f = car.forward();
+            path_ = route_.path(car.position(), target->transform().position(), {f.x, f.z});
+            next_ = 0;
+        }
+        while (next_ + 1 < path_.size() && flatDistance(path_[next_], car.position()) < kLookAhead) ++next_;
+        const glm::vec3 to = path_[next_] - car.position();
+        const float angle = std::atan2(glm::dot(to, car.right()), glm::dot(to, car.forward()));
+        const float kmh = g_.truck->speed;
+        g_.drive(kmh < kCruise ? 0.7f : 0, kmh > kCruise + 5 ? 0.5f : 0,
+                 std::clamp(angle * 2.0f, -1.0f, 1.0f));
+    }
+
+  private:
+    static constexpr float kLookAhead = 8;  // m
+    static constexpr float kCruise = 40;    // km/h
+    static float flatDistance(const glm::vec3& a, const glm::vec3& b) {
+        return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+    }
+
+    ShippedGame& g_;
+    content::RoadRoute route_;
+    platform::GameObject* target_ = nullptr;
+    std::vector<glm::vec3> path_;
+    size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -48,8 +78,9 @@ TEST(CareerRoad, DrivingTheRouteIntoTheFinishWinsAndPays) {
     EXPECT_NE(g.parts->spawnPoints[2]->getComponent<FinishContainer>(), nullptr);
 
     bool passed1 = false, passed2 = false;
+    RouteDriver driver(g);
     for (int i = 0; i < 50 * 150 && g.gm->gameState == GameState::Play; ++i) {
-        driveForTheTarget(g);
+        driver.update();
         g.frames(1);
         if (!passed1 && !g.parts->checkPoints[0]->activeSelf()) {
             passed1 = true;
@@ -65,6 +96,7 @@ TEST(CareerRoad, DrivingTheRouteIntoTheFinishWinsAndPays) {
     EXPECT_TRUE(passed2);
     EXPECT_FALSE(g.parts->checkPoints[2]->activeSelf());
     ASSERT_EQ(g.gm->gameState, GameState::Win);
+    EXPECT_TRUE(g.truck->engineRunning) << "driven into the finish, not rolled there broken";
     EXPECT_EQ(std::count(g.broadcasts.begin(), g.broadcasts.end(), GameState::Win), 1);
 
     DataContainer& dc = g.data();

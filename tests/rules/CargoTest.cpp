@@ -199,7 +199,11 @@ TEST(Cargo, FreerideSpotsAreRefilledOnStartAndEveryFiveMinutes) {
     platform::Ref<platform::GameObject> carried = logs[0];
     platform::Ref<platform::GameObject> left = logs[1];
     carried->transform().setPosition(openGround(g, 1));
-    g.run(300 - 1 - 0.1f);
+    // Freeride's interstitial comes at 240 s of play and holds the game's clock until it is closed.
+    g.run(240 - 1 + 0.5f);
+    EXPECT_NEAR(g.gm->spawnLogsTimer(), 300 - 240, 0.05f);
+    ASSERT_TRUE(g.closeAd());
+    g.run(300 - 240 - 0.1f);
     EXPECT_TRUE(left);
     g.run(0.3f);
     EXPECT_NEAR(g.gm->spawnLogsTimer(), 300, 0.3f);

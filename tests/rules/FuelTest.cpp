@@ -121,9 +121,12 @@ TEST(Fuel, ImpactsCostDurabilityByTheirSpeedButNotWithCargo) {
         g.startCareer(0, 1);
         // A low wall: only the chassis meets it (each collider of the truck that touches reports a
         // collision of its own).
-        g.yardWall(1.2f).tag = c.cargo ? "Cargo" : "Untagged";
+        platform::Ref<platform::GameObject> wall = &g.yardWall(1.2f);
+        wall->tag = c.cargo ? "Cargo" : "Untagged";
         g.launchFromYard(c.speed);
         g.run(0.6f);
+        ASSERT_TRUE(wall) << "the wall is still there";
+        EXPECT_LT(g.truck->speed, c.speed * 3.6f / 2) << "the truck met the wall";
         EXPECT_FLOAT_EQ(100 - PlayerData::Durability(), c.cost)
             << "speed " << c.speed << " cargo " << c.cargo;
         EXPECT_NEAR(g.gm->breakingSlider->value(), PlayerData::Durability() / 100, 1e-6f);

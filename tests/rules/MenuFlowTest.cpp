@@ -272,7 +272,14 @@ TEST_F(MenuFlowTest, FreerideStartsAtOnceAndEachStartAddsAnInterstitialCycle) {
     game.run(239);
     EXPECT_EQ(game.screens->menu->interstitialRequests(), before);
     game.run(2);
+    EXPECT_EQ(game.screens->menu->interstitialRequests(), before + 1) << "the first cycle asks after 240 s";
+    // The ad on screen holds the game's clock, so the second cycle's 240 s end only once it is closed.
+    game.run(5);
+    EXPECT_EQ(game.screens->menu->interstitialRequests(), before + 1);
+    ASSERT_TRUE(game.closeAd());
+    game.run(1);
     EXPECT_EQ(game.screens->menu->interstitialRequests(), before + 2) << "both cycles ask every 240 s";
+    game.closeAd();  // the network may have no second ad loaded yet
     game.press("PauseOn");
     game.run(300);
     EXPECT_EQ(game.screens->menu->interstitialRequests(), before + 2) << "the wait stands still while paused";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -48,6 +49,14 @@ struct MudWorld {
     glm::vec3 near(float dx = 0, float dz = 3) {
         const glm::vec3 c = glm::round(car());
         return {c.x + dx, c.y, c.z + dz};
+    }
+
+    // A whole-metre point about `metres` to the truck's right, on the first whole metre at least one
+    // metre above the map's ground there (a patch lower than that would lie under the ground).
+    glm::vec3 beside(float metres) {
+        const platform::Transform& t = game.truckGO->transform();
+        const glm::vec3 p = glm::round(t.position() + t.right() * metres);
+        return {p.x, std::ceil(game.groundAt(p.x, p.z) + 1), p.z};
     }
 
     Deformer& wheel(const glm::vec3& world, float spacing = 0, bool listed = true) {
@@ -227,10 +236,8 @@ TEST(MudTest, GivenDynamicNormalIsAWorldDirection) {
 }
 
 TEST(MudTest, ColliderFollowsTheRutsOnlyForRealMeshes) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the test patch lies under the map's ground "
-                    "at the yard; its placement is not yet adapted";
     MudWorld w;
-    const glm::vec3 at = w.near(6, 0);
+    const glm::vec3 at = w.beside(6);
     w.wheel(at + glm::vec3(0, 0.2f, 0));
     Deformable& d = w.patch(at, grid(11, 0.4f), true, true, gridTriangles(11));
     w.game.frames(1);
@@ -244,7 +251,7 @@ TEST(MudTest, ColliderFollowsTheRutsOnlyForRealMeshes) {
     EXPECT_LT(hit.point.y, before - 0.3f);
 
     // Three indices: the mesh is deformed all the same.
-    const glm::vec3 at2 = w.near(-6, 0);
+    const glm::vec3 at2 = w.beside(-6);
     w.wheel(at2);
     Deformable& tiny = w.patch(at2, {{0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}}, true, true);
     w.game.run(0.2f);
@@ -277,8 +284,6 @@ TEST(MudTest, StillWheelPressesNothingWhenOnlyMovingOnesCount) {
 }
 
 TEST(MudTest, FirstPatchFillsTheDeformerListFromTheCar) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the list order with the shipped truck's own "
-                    "wheel deformers is not yet worked out";
     MudWorld w;
     GameObject& truck = *w.game.truckGO;
     auto& a = w.scene().create("WheelA", &truck.transform()).addComponent<Deformer>();
@@ -286,6 +291,9 @@ TEST(MudTest, FirstPatchFillsTheDeformerListFromTheCar) {
     hidden.addComponent<Deformer>();
     hidden.setActive(false);
     auto& b = w.scene().create("WheelB", &truck.transform()).addComponent<Deformer>();
+    // The map's patches filled the list when they started; empty again, the test's patch is the
+    // first to start.
+    Deformable::_deformers.clear();
     w.patch(w.near(), {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
     w.game.frames(1);
     // The truck's wheels first (in the order they were made), then the test's, but the hidden one.

@@ -21,8 +21,8 @@ using platform::GameObject;
 
 namespace {
 
-// The rules scene with the rescue service: rescue points are trigger volumes the test puts
-// around the parked truck, logs rest on a stand where the load-bed query looks.
+// The shipped game with its rescue service, the truck standing in the depot yard: rescue points are
+// trigger volumes the test puts around the parked truck, logs lie on the truck's own load bed.
 struct RescueWorld {
     test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
     RescueMaster& rescue = *RescueMaster::instance;
@@ -33,8 +33,19 @@ struct RescueWorld {
     platform::Scene& scene() { return game.scene(); }
     glm::vec3 carPos() { return game.truckGO->transform().position(); }
     glm::quat carRot() { return game.truckGO->transform().rotation(); }
-    // The centre of the load bed's box for the car where it stands now.
-    glm::vec3 queryCentre() { return game.loadBed->transform().position(); }
+    // The centre of the load bed's box (where the rescue's bed query looks) for the car where it
+    // stands now. The bed is turned a quarter on the car: its box's X is the car's length.
+    glm::vec3 queryCentre() {
+        const platform::BoxCollider& box = *game.loadBed->getComponent<platform::BoxCollider>();
+        return game.loadBed->transform().transformPoint(box.center());
+    }
+    // A point just above the bed's floor, `across` to the car's right and `along` to its front of
+    // the bed's middle.
+    glm::vec3 onBed(float across, float along, float height = 0) {
+        const platform::Transform& car = game.truckGO->transform();
+        return game.loadBed->transform().position() + car.right() * across + car.forward() * along +
+               car.up() * height;
+    }
 
     // A rescue point around the truck: its entry is reported after the next physics step.
     GameObject& rescuePoint(const std::string& name) {
@@ -48,20 +59,21 @@ struct RescueWorld {
     }
     void leave(GameObject& point) { scene().destroy(point); }
 
-    // A static stand under the query box and a log lying on it, across the box.
-    GameObject& stand(const glm::vec3& top) {
-        GameObject& o = scene().create("Stand");
-        o.addComponent<platform::BoxCollider>().setSize({4, 0.2f, 4});
-        o.transform().setPosition(top - glm::vec3(0, 0.1f, 0));
-        return o;
-    }
-    GameObject& log(const glm::vec3& at) {
+    // A loose log (a bare cargo body, 1.2 m long) at a pose.
+    GameObject& log(const glm::vec3& at, const glm::quat& rotation = glm::quat(1, 0, 0, 0)) {
         GameObject& o = scene().create("Log");
         o.tag = "Cargo";
         o.addComponent<platform::BoxCollider>().setSize({0.4f, 0.4f, 1.2f});
         o.addComponent<platform::Rigidbody>().setMass(200);
-        o.transform().setPosition(at);
+        o.transform().setPositionAndRotation(at, rotation);
         return o;
+    }
+    // A log lying on the bed, along the car, `across` to the right of the bed's middle.
+    GameObject& bedLog(float across, float along = 0) { return log(onBed(across, along, 0.25f), carRot()); }
+    // A point on open ground of the yard, `metres` ahead of the depot's spawn point.
+    glm::vec3 yardGround(float metres, float height = 1) {
+        const glm::vec3 p = game.yard() + content::forwardFromYaw(game.yardYaw()) * metres;
+        return {p.x, game.groundAt(p.x, p.z) + height, p.z};
     }
     // Parks the truck at a pose and lets it settle.
     void park(const glm::vec3& at, float yaw) {
@@ -99,15 +111,14 @@ TEST(RescueTest, RecordStartsEmptyAndClears) {
 }
 
 TEST(RescueTest, RescuePointRecordsCarTrailerAndLogs) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the log stand and the bed query are not yet "
-                    "adapted to the shipped load bed";
     RescueWorld w;
-    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
-    GameObject& l1 = w.log(w.queryCentre() + glm::vec3(-0.6f, -0.3f, 0));
-    GameObject& l2 = w.log(w.queryCentre() + glm::vec3(0.6f, -0.3f, 0));
+    GameObject& l1 = w.bedLog(-0.6f);
+    GameObject& l2 = w.bedLog(0.6f);
     w.game.run(1);
-    GameObject& notCargo = w.log(w.queryCentre() + glm::vec3(0, -0.3f, 0.0f));
+    // On the bed too, but not cargo.
+    GameObject& notCargo = w.bedLog(0, 0.0f);
     notCargo.tag = "Untagged";
+    notCargo.transform().setPosition(w.onBed(0, 0, 0.65f));
     const glm::vec3 p = w.carPos();
     const glm::quat q = w.carRot();
     const glm::vec3 p1 = l1.transform().position(), p2 = l2.transform().position();
@@ -116,7 +127,7 @@ TEST(RescueTest, RescuePointRecordsCarTrailerAndLogs) {
     w.game.frames(1);
     const RespawnInfo& info = w.rescue.respInfo;
     ASSERT_TRUE(info.canSpawn);
-    // The car stood still on its stand for the step that reported the entry.
+    // The car stood still for the step that reported the entry.
     EXPECT_NEAR(glm::distance(info.playerPos, p), 0, 0.01f);
     EXPECT_NEAR(platform::angles::angleBetween(info.playerRot, q), 0, 0.1f);
     EXPECT_EQ(info.trailerPos, w.game.trailerGO->transform().localPosition());
@@ -139,13 +150,9 @@ TEST(RescueTest, RescuePointRecordsCarTrailerAndLogs) {
 }
 
 TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the log stand and the bed query are not yet "
-                    "adapted to the shipped load bed";
     RescueWorld w;
-    const glm::vec3 a = w.carPos();
-    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
     std::vector<GameObject*> logs;
-    for (float dx : {-0.9f, 0.0f, 0.9f}) logs.push_back(&w.log(w.queryCentre() + glm::vec3(dx, -0.3f, 0)));
+    for (float dx : {-0.8f, 0.0f, 0.8f}) logs.push_back(&w.bedLog(dx));
     w.game.run(1);
 
     GameObject& pointA = w.rescuePoint("A");
@@ -155,15 +162,17 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
     for (GameObject* l : logs) atA.push_back(l->transform().position());
     w.leave(pointA);
 
-    // The third log is lost on the way; the other two ride to B.
-    logs[2]->transform().setPosition(a + glm::vec3(20, 1, 20));
-    const glm::vec3 b = a + glm::vec3(40, 0, 30);
-    w.park({b.x, a.y, b.z}, 90);
-    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
-    logs[0]->transform().setPositionAndRotation(w.queryCentre() + glm::vec3(0, -0.3f, -0.7f),
-                                                platform::angles::fromEuler({0, 30, 0}));
-    logs[1]->transform().setPositionAndRotation(w.queryCentre() + glm::vec3(0, -0.3f, 0.7f),
-                                                platform::angles::fromEuler({0, 60, 0}));
+    // The third log is lost on the way; the other two ride to B, further along the yard and
+    // turned a quarter.
+    logs[2]->transform().setPosition(w.yardGround(-12));
+    const glm::vec3 b = w.yardGround(16, 0);
+    w.game.park(b.x, b.z, w.game.yardYaw() + 90);
+    w.game.run(1);
+    const glm::quat across = w.carRot();
+    logs[0]->transform().setPositionAndRotation(w.onBed(0, -0.7f, 0.25f),
+                                                across * platform::angles::fromEuler({0, 30, 0}));
+    logs[1]->transform().setPositionAndRotation(w.onBed(0, 0.7f, 0.25f),
+                                                across * platform::angles::fromEuler({0, 60, 0}));
     w.game.run(1);
     const glm::vec3 carB = w.carPos();
     const glm::quat rotB = w.carRot();
@@ -174,8 +183,8 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
     const RespawnInfo::LogsInfo& b0 = info.logsInfo[3];
     const RespawnInfo::LogsInfo& b1 = info.logsInfo[4];
     // The truck stays parked under the trigger; move everything away before calling.
-    w.game.teleport(a + glm::vec3(-60, 1, 0));
-    for (GameObject* l : logs) l->transform().setPosition(a + glm::vec3(-80, 1, 5));
+    w.game.teleport(w.yardGround(-30, 1.5f));
+    for (GameObject* l : logs) l->transform().setPosition(w.yardGround(-45));
 
     auto& vc = *w.game.truck;
     vc.currentGear = 2;
@@ -199,7 +208,10 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
     for (int k = 0; k < 2; ++k) {
         const RespawnInfo::LogsInfo& rec = k == 0 ? b0 : b1;
         ASSERT_EQ(rec.logGO.get(), logs[k]) << k;
-        EXPECT_TRUE(samePose(*logs[k], rec.logPos, rec.logRot)) << k;
+        // Carried by the bed, a log's world pose is kept through the bed's: equal to rounding.
+        EXPECT_NEAR(glm::distance(logs[k]->transform().position(), rec.logPos), 0, 1e-4f) << k;
+        EXPECT_NEAR(platform::angles::angleBetween(logs[k]->transform().rotation(), rec.logRot), 0, 0.01f)
+            << k;
         EXPECT_GT(glm::distance(logs[k]->transform().position(), atA[k]), 10) << k;
     }
     EXPECT_EQ(logs[2]->transform().position(), atA[2]);
@@ -207,9 +219,8 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
 
 TEST(RescueTest, InactiveLogStaysAndDestroyedLogIsSkipped) {
     RescueWorld w;
-    w.stand(w.queryCentre() - glm::vec3(0, 0.5f, 0));
     std::vector<GameObject*> logs;
-    for (float dx : {-0.9f, 0.0f, 0.9f}) logs.push_back(&w.log(w.queryCentre() + glm::vec3(dx, -0.3f, 0)));
+    for (float dx : {-0.8f, 0.0f, 0.8f}) logs.push_back(&w.bedLog(dx));
     w.game.run(1);
     w.rescuePoint("A");
     w.game.frames(1);
@@ -217,7 +228,7 @@ TEST(RescueTest, InactiveLogStaysAndDestroyedLogIsSkipped) {
     std::vector<glm::vec3> recorded;
     for (const auto& rec : w.rescue.respInfo.logsInfo) recorded.push_back(rec.logPos);
 
-    const glm::vec3 away = w.carPos() + glm::vec3(30, 2, 30);
+    const glm::vec3 away = w.yardGround(20, 2);
     for (GameObject* l : logs) l->transform().setPosition(away);
     GameObject* inactive = w.rescue.respInfo.logsInfo[0].logGO.get();
     GameObject* gone = w.rescue.respInfo.logsInfo[1].logGO.get();
@@ -233,14 +244,15 @@ TEST(RescueTest, InactiveLogStaysAndDestroyedLogIsSkipped) {
 }
 
 TEST(RescueTest, LoadBedBoxTurnsWithTheCarAtAnyYaw) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the probes are not yet adapted to the "
-                    "shipped load bed box";
-    // The bed's box is 2.4 wide and 3.8 long. At 45 degrees a box left in world axes would catch
-    // the probes just beside the bed and miss those near its ends.
+    // The bed's box is 2.4 m wide and 4 m long, its long side the car's length. At 45 degrees a box
+    // left in world axes would catch the probes just beside the bed and miss those near its ends.
     for (const float yaw : {0.0f, 30.0f, 45.0f, 90.0f, 135.0f, 180.0f, 225.0f, 315.0f}) {
         RescueWorld w;
         w.park(w.carPos(), yaw);
         const glm::vec3 centre = w.queryCentre();
+        const glm::vec3 half = w.game.loadBed->getComponent<platform::BoxCollider>()->size() * 0.5f;
+        const float halfLength = half.x, halfWidth = half.z, halfHeight = half.y;
+        ASSERT_GT(halfLength, halfWidth + 0.5f) << "the bed's box is turned a quarter on the car";
         const platform::Transform& car = w.game.truckGO->transform();
         const glm::vec3 right = car.right(), forward = car.forward();
         auto probe = [&](const glm::vec3& at) -> GameObject& {
@@ -255,11 +267,15 @@ TEST(RescueTest, LoadBedBoxTurnsWithTheCarAtAnyYaw) {
             bool onBed;
         };
         const Probe probes[] = {
-            {probe(centre + right * 1.0f), true},     {probe(centre - right * 1.0f), true},
-            {probe(centre + forward * 1.7f), true},   {probe(centre - forward * 1.7f), true},
-            {probe(centre + right * 1.5f), false},    {probe(centre - right * 1.5f), false},
-            {probe(centre + forward * 2.2f), false},  {probe(centre - forward * 2.2f), false},
-            {probe(centre + car.up() * 1.0f), false},
+            {probe(centre + right * (halfWidth - 0.2f)), true},
+            {probe(centre - right * (halfWidth - 0.2f)), true},
+            {probe(centre + forward * (halfLength - 0.2f)), true},
+            {probe(centre - forward * (halfLength - 0.2f)), true},
+            {probe(centre + right * (halfWidth + 0.3f)), false},
+            {probe(centre - right * (halfWidth + 0.3f)), false},
+            {probe(centre + forward * (halfLength + 0.3f)), false},
+            {probe(centre - forward * (halfLength + 0.3f)), false},
+            {probe(centre + car.up() * (halfHeight + 0.2f)), false},
         };
         w.rescue.AddPlayerPosintion();
         auto recorded = [&](GameObject& o) {

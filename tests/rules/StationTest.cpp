@@ -33,7 +33,8 @@ struct StationWorld {
     platform::Button& button(GameObject& o) { return *o.getComponent<platform::Button>(); }
     std::string label(GameObject& o) { return o.getComponentInChildren<platform::Text>(true)->text; }
 
-    GameObject& station(CarStats kind, const std::string& name = "Station") {
+    // The test's stations are held by reference and checked alive before each use.
+    platform::Ref<GameObject> station(CarStats kind, const std::string& name = "Station") {
         GameObject& o = game.scene().create(name);
         o.transform().setPosition(far());
         auto& box = o.addComponent<platform::BoxCollider>();
@@ -41,16 +42,29 @@ struct StationWorld {
         box.setTrigger(true);
         o.addComponent<RefillStat>().carStat = kind;
         game.frames(1);
-        return o;
+        return &o;
     }
-    glm::vec3 far() { return game.truckGO->transform().position() + glm::vec3(200, 0, 200); }
-    void driveIn(GameObject& station) {
-        station.transform().setPosition(game.truckGO->transform().position());
+    // Ground about 280 m off the truck, far from every station and delivery zone.
+    glm::vec3 far() {
+        const glm::vec3 p = game.truckGO->transform().position() + glm::vec3(200, 0, 200);
+        return {p.x, game.groundAt(p.x, p.z), p.z};
+    }
+    void driveIn(const platform::Ref<GameObject>& station) {
+        ASSERT_TRUE(station) << "the station is gone";
+        station->transform().setPosition(game.truckGO->transform().position());
         game.frames(2);
     }
-    void driveOut(GameObject& station) {
-        station.transform().setPosition(far());
+    void driveOut(const platform::Ref<GameObject>& station) {
+        ASSERT_TRUE(station) << "the station is gone";
+        station->transform().setPosition(far());
         game.frames(2);
+    }
+    // The truck parked 20 m up the depot yard: out of the depot's freeride delivery zone, which
+    // takes in (destroys) any load that enters it.
+    void leaveTheDepot() {
+        const glm::vec3 p = game.yard() + content::forwardFromYaw(game.yardYaw()) * 20.0f;
+        game.park(p.x, p.z, game.yardYaw());
+        game.run(1);
     }
 };
 
@@ -72,7 +86,7 @@ TEST(StationTest, OfferBelowEightyPercent) {
             PlayerData::setFuel(c.level);
         else
             PlayerData::setDurability(c.level);
-        GameObject& s = w.station(c.kind);
+        platform::Ref<GameObject> s = w.station(c.kind);
         w.driveIn(s);
         GameObject& shown = fuel ? w.fuelButton() : w.repairButton();
         GameObject& other = fuel ? w.repairButton() : w.fuelButton();
@@ -102,7 +116,7 @@ TEST(StationTest, FlatPriceAndGoldTestAtEntry) {
         int fuelEvents = 0, durabilityEvents = 0;
         PlayerData::FuelChanged.add([&] { ++fuelEvents; }, &w);
         PlayerData::DurabilityChanged.add([&] { ++durabilityEvents; }, &w);
-        GameObject& s = w.station(c.kind);
+        platform::Ref<GameObject> s = w.station(c.kind);
         w.driveIn(s);
         GameObject& b = fuel ? w.fuelButton() : w.repairButton();
         ASSERT_TRUE(b.activeSelf());
@@ -122,7 +136,7 @@ TEST(StationTest, FlatPriceAndGoldTestAtEntry) {
 TEST(StationTest, EveryStationHandsTheSameAction) {
     StationWorld w;
     PlayerData::setFuel(20);
-    GameObject& a = w.station(CarStats::Fuel, "A");
+    platform::Ref<GameObject> a = w.station(CarStats::Fuel, "A");
     w.driveIn(a);
     w.game.data().userCash = 300;
     w.button(w.fuelButton()).onClick.raise();
@@ -135,8 +149,8 @@ TEST(StationTest, LeavingHidesOnlyThatKindOfButton) {
     StationWorld w;
     PlayerData::setFuel(30);
     PlayerData::setDurability(30);
-    GameObject& fuel = w.station(CarStats::Fuel, "Fuel");
-    GameObject& repair = w.station(CarStats::Breaking, "Repair");
+    platform::Ref<GameObject> fuel = w.station(CarStats::Fuel, "Fuel");
+    platform::Ref<GameObject> repair = w.station(CarStats::Breaking, "Repair");
     w.driveIn(fuel);
     w.driveIn(repair);
     ASSERT_TRUE(w.fuelButton().activeSelf());
@@ -156,16 +170,21 @@ TEST(StationTest, LeavingHidesOnlyThatKindOfButton) {
 TEST(StationTest, OtherCollidersNeitherShowNorHide) {
     StationWorld w;
     PlayerData::setFuel(30);
-    GameObject& s = w.station(CarStats::Fuel);
-    GameObject& log = w.game.dropLog(w.far() + glm::vec3(0, 1, 0));
+    platform::Ref<GameObject> s = w.station(CarStats::Fuel);
+    w.leaveTheDepot();
+    platform::Ref<GameObject> log = &w.game.dropLog(w.far() + glm::vec3(0, 1, 0));
     w.game.frames(3);
+    ASSERT_TRUE(log);
     EXPECT_FALSE(w.fuelButton().activeSelf());
     // The car's offer stays up while a log comes and goes.
     w.driveIn(s);
     ASSERT_TRUE(w.fuelButton().activeSelf());
-    log.transform().setPosition(s.transform().position() + glm::vec3(3, 2, 0));
+    ASSERT_TRUE(log);
+    log->transform().setPosition(s->transform().position() + glm::vec3(3, 2, 0));
     w.game.frames(3);
-    log.transform().setPosition(w.far() + glm::vec3(40, 1, 0));
+    ASSERT_TRUE(log) << "the log came into the station";
+    log->transform().setPosition(w.far() + glm::vec3(40, 1, 0));
     w.game.frames(3);
+    ASSERT_TRUE(log) << "the log left the station";
     EXPECT_TRUE(w.fuelButton().activeSelf());
 }

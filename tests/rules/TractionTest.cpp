@@ -271,11 +271,13 @@ TEST(TractionTest, OverturnedCarIsSetUprightAtTheNearestCheckpointAfterSixSecond
 }
 
 TEST(TractionTest, OverturnedCarMovingAtFiveKmhOrMoreStaysAsItIs) {
-    GTEST_SKIP() << "conversion to the shipped scene unfinished: the slide on the yard slows below 5 km/h "
-                    "after 11 frames; not yet worked out";
     OverturnWorld w;
-    // On its side in the depot yard, sliding along its heading (open ground, gently down from 25 m on).
+    // On its side in the depot yard, sliding along its heading, on a smooth floor of the test's own
+    // laid over the yard: on the terrain's grid a part of the overturned truck catches within a
+    // second or so and stops it in one step, whatever the push.
     const float yaw = w.game.yardYaw();
+    const glm::vec3 y = w.game.yard();
+    w.game.obstacle({y.x, w.game.groundAt(y.x, y.z) + 0.05f - 0.5f, y.z}, {60, 1, 60});
     w.game.teleport(w.game.yard() + glm::vec3(0, 1.5f, 0), platform::angles::fromEuler({0, yaw, 90}));
     w.game.run(1);
     const float before = w.vc.resetTime;

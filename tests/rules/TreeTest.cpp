@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "tests/support/ShippedGame.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -17,38 +17,29 @@ using platform::GameObject;
 
 namespace {
 
-platform::AudioClipPtr tone(const char* name) {
-    return platform::AudioClip::create(name, 22050, 1, std::vector<float>(22050, 0.2f));
-}
-
-// The rules scene with a breaker volume in front of the truck (on the truck's body, as the game
-// wires it), the winch's close button and the tree-break sound.
+// The shipped game in a career run at the depot yard, with the truck's own tree breaker (the volume
+// ahead of its bumper), the winch's close button it presses and the tree-break sound.
 struct TreeWorld {
     test::ShippedGame game{test::withLevels({test::ShippedLevel{}})};
     ObjectBreaker* breaker = nullptr;
-    platform::Button* close = nullptr;
     platform::AudioSource* crack = nullptr;
     int closePresses = 0;
 
     TreeWorld() {
-        game.run(1);
-        GameObject& volume = game.scene().create("Breaker", &game.truckGO->transform());
-        volume.transform().setLocalPosition({0, 0.5f, 4.6f});
-        auto& box = volume.addComponent<platform::BoxCollider>();
-        box.setSize({3, 3, 2});
-        box.setTrigger(true);
-        breaker = &volume.addComponent<ObjectBreaker>();
-        close = &game.scene().create("WinchClose").addComponent<platform::Button>();
-        close->onClick.add([this] { ++closePresses; });
-        breaker->winchButtonClose = close;
-        GameObject& sound = game.scene().create("TreeBreak");
-        crack = &sound.addComponent<platform::AudioSource>();
-        crack->playOnAwake = false;
-        crack->setClip(tone("crack"));
-        game.gm->treeBreak = crack;
-        game.frames(2);
+        game.startCareer(0, 1);
+        breaker = game.parts->truck.breaker->getComponent<ObjectBreaker>();
+        if (!breaker) throw std::runtime_error("the truck has no tree breaker");
+        if (!breaker->winchButtonClose) throw std::runtime_error("the tree breaker has no winch button");
+        breaker->winchButtonClose->onClick.add([this] { ++closePresses; }, this);
+        crack = game.gm->treeBreak.get();
+        if (!crack) throw std::runtime_error("no tree-break sound");
     }
-    glm::vec3 ahead(float metres) { return game.truckGO->transform().transformPoint({0, -0.2f, metres}); }
+    // The ground straight ahead of the breaker's centre, `metres` beyond it.
+    glm::vec3 ahead(float metres) {
+        const platform::Transform& b = game.parts->truck.breaker->transform();
+        const glm::vec3 p = b.position() + game.truckGO->transform().forward() * metres;
+        return {p.x, game.groundAt(p.x, p.z), p.z};
+    }
     // A tree of a trunk (the collider) and `parts` sibling parts under one group.
     GameObject& tree(const glm::vec3& foot, int parts, const char* tag = "Tree") {
         GameObject& group = game.scene().create("TreeGroup");
@@ -71,10 +62,8 @@ struct TreeWorld {
 }  // namespace
 
 TEST(TreeTest, TouchedTreeFallsAsOneBodyThenBecomesScenery) {
-    GTEST_SKIP()
-        << "conversion to the shipped scene unfinished: not yet moved onto the truck's own tree breaker";
     TreeWorld w;
-    GameObject& trunk = w.tree(w.ahead(4.6f), 3);
+    GameObject& trunk = w.tree(w.ahead(0.2f), 3);
     platform::Transform* group = trunk.transform().parent();
     std::vector<glm::vec3> partsWorld;
     for (platform::Transform* t : group->children())
@@ -91,7 +80,8 @@ TEST(TreeTest, TouchedTreeFallsAsOneBodyThenBecomesScenery) {
     EXPECT_TRUE(w.crack->isPlaying());
 
     // Touching it again, within its 5 seconds, does nothing.
-    w.game.truckGO->transform().translate({0, 0, 0.3f});
+    platform::Transform& car = w.game.truckGO->transform();
+    car.setPosition(car.position() + car.forward() * 0.3f);
     w.game.frames(10);
     EXPECT_EQ(w.closePresses, 1);
     EXPECT_EQ(trunk.getComponents<platform::Rigidbody>().size(), 1u);
@@ -111,7 +101,7 @@ TEST(TreeTest, TouchedTreeFallsAsOneBodyThenBecomesScenery) {
 TEST(TreeTest, PartsMoveUnderTheTrunkKeepingTheirPlace) {
     TreeWorld w;
     w.game.truckBody().setKinematic(true);  // the tree must not move before it is looked at
-    GameObject& trunk = w.tree(w.ahead(4.6f), 4);
+    GameObject& trunk = w.tree(w.ahead(0.2f), 4);
     platform::Transform* group = trunk.transform().parent();
     std::vector<std::pair<platform::Transform*, glm::vec3>> parts;
     for (platform::Transform* t : group->children())
@@ -128,14 +118,14 @@ TEST(TreeTest, PartsMoveUnderTheTrunkKeepingTheirPlace) {
 
 TEST(TreeTest, OnlyTreesWithoutABodyBreak) {
     TreeWorld w;
-    GameObject& post = w.tree(w.ahead(4.6f), 2, "Untagged");
+    GameObject& post = w.tree(w.ahead(0.2f), 2, "Untagged");
     w.game.frames(3);
     EXPECT_EQ(post.getComponent<platform::Rigidbody>(), nullptr);
     EXPECT_EQ(post.transform().childCount(), 0);
     EXPECT_EQ(w.closePresses, 0);
 
     TreeWorld w2;
-    GameObject& fallen = w2.tree(w2.ahead(30), 1);
+    GameObject& fallen = w2.tree(w2.ahead(25), 1);
     fallen.addComponent<platform::Rigidbody>().setKinematic(true);
     w2.breaker->onTriggerEnter(*fallen.getComponent<platform::CapsuleCollider>());
     EXPECT_EQ(fallen.getComponents<platform::Rigidbody>().size(), 1u);

@@ -286,11 +286,12 @@ class ShippedGame {
         wall.transform().setRotation(platform::angles::fromEuler({0, yardYaw(), 0}));
         return wall;
     }
-    // The truck at spawn point 1, truck and trailer sent off at `speed` m/s along its heading (the
-    // trailer goes along, or the hitch would hold the truck back).
+    // The truck at spawn point 1, settled on its wheels, truck and trailer sent off at `speed` m/s
+    // along its heading (the trailer goes along, or the hitch would hold the truck back). Launched
+    // while still dropping from the spawn clearance, its crash would come after a fall.
     void launchFromYard(float speed) {
         park(yard().x, yard().z, yardYaw());
-        frames(1);
+        run(1);
         const glm::vec3 v = content::forwardFromYaw(yardYaw()) * speed;
         truckBody().setVelocity(v);
         trailerGO->getComponent<platform::Rigidbody>()->setVelocity(v);
