@@ -238,6 +238,8 @@ struct DoomedContactCase {
 };
 
 std::vector<std::string> contactsAfterKill;
+// Counted outside the killer: the kill may destroy the killer's own object.
+int killsMade = 0;
 
 class ContactListener : public Component {
   public:
@@ -271,6 +273,7 @@ class ContactKiller : public Component {
     }
     void kill() {
         armed = false;
+        ++killsMade;
         victim->marked = true;
         if (wholeObject)
             scene().destroy(victim->gameObject());
@@ -290,6 +293,7 @@ class DoomedHearsNoContact : public testing::TestWithParam<DoomedContactCase> {}
 TEST_P(DoomedHearsNoContact, WhateverTheMomentOfTheDestroyCall) {
     const DoomedContactCase& c = GetParam();
     contactsAfterKill.clear();
+    killsMade = 0;
     PhysicsScene s;
     GameObject* zone = nullptr;
     GameObject* visitor = nullptr;
@@ -323,7 +327,7 @@ TEST_P(DoomedHearsNoContact, WhateverTheMomentOfTheDestroyCall) {
             killer.armed = true;
         s.frames(1);
     }
-    EXPECT_FALSE(killer.armed) << "the kill was made";
+    EXPECT_EQ(killsMade, 1) << "the kill was made";
     EXPECT_EQ(contactsAfterKill, std::vector<std::string>{});
 }
 
