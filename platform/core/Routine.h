@@ -119,7 +119,9 @@ inline WaitAwaiter frame() {
 inline WaitAwaiter fixedStep() {
     return {WaitKind::FixedStep, 0, {}};
 }
-// The first routine phase in which the predicate holds.
+// The first routine phase in which the predicate holds. Name the predicate and the awaiter before
+// the `co_await` (`auto ready = wait::until(done); co_await ready;`): GCC 12 can destroy a lambda
+// temporary inside a co_await expression while the routine still uses it (see docs/routines.md).
 inline WaitAwaiter until(std::function<bool()> predicate) {
     return {WaitKind::Until, 0, std::move(predicate)};
 }
