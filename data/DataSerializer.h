@@ -49,6 +49,8 @@ class DataSerializer {
         if (g.root == nrbf::kNoNode) return nullptr;
         try {
             return T::fromGraph(g, g.root);
+        } catch (const nrbf::CopyLimitError& e) {
+            throw SerializationError(filePath + ": " + e.what());
         } catch (const nrbf::CastError& e) {
             throw SerializationError(filePath + ": invalid cast: " + e.what());
         }

@@ -1,9 +1,11 @@
 // loghaul-save: dumps a save file's object graph as JSON, builds a save file from such JSON, and
 // times reading and writing a file.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "data/SaveFormat.h"
 #include "data/nrbf/Json.h"
+#include "data/nrbf/JsonText.h"
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
 #include "platform/storage/AtomicFile.h"
@@ -46,11 +49,16 @@ int dump(const std::string& path) {
     std::string error;
     if (!load(path, bytes, error)) return fail("cannot read " + path + ": " + error);
     try {
-        const nrbf::Graph g = nrbf::readStream(bytes);
-        std::cout << nrbf::toJson(g).dump() << "\n";
+        nrbf::Graph g;
+        nrbf::readStream(bytes, g);
+        nrbf::writeJson(
+            g, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
+            nrbf::JsonLimits::forStream(bytes.size()));
+        std::fputs("\n", stdout);
     } catch (const std::exception& e) {
         return fail(path + ": " + e.what());
     }
+    if (std::fflush(stdout) != 0) return fail("cannot write the dump: " + std::string(std::strerror(errno)));
     return 0;
 }
 

@@ -155,6 +155,8 @@ class Graph {
     void clear();
     // Empties the nodes and pools but keeps the libraries, classes and element types.
     void clearObjects();
+    // Empties everything and gives the memory back.
+    void release() { *this = Graph(); }
 
     // Set by GraphBuilder: the schema its class layouts came from, so a rebuild can keep them.
     const void* layoutSource = nullptr;
