@@ -67,10 +67,20 @@ int build(const std::string& library, const std::string& in, const std::string& 
     std::string error;
     if (!load(in, text, error)) return fail("cannot read " + in + ": " + error);
     nrbf::Json json;
+    // Save files nest a few levels deep. Each level of a document costs far more memory than its
+    // one character, so a deeper one is refused while it is parsed.
+    constexpr int kMaxDepth = 128;
+    struct TooDeep {};
     try {
-        json = nrbf::Json::parse(text.begin(), text.end());
+        json = nrbf::Json::parse(text.begin(), text.end(),
+                                 [](int depth, nrbf::Json::parse_event_t, nrbf::Json&) {
+                                     if (depth > kMaxDepth) throw TooDeep{};
+                                     return true;
+                                 });
     } catch (const nrbf::Json::parse_error& e) {
         return fail(in + ": not valid JSON: " + e.what());
+    } catch (const TooDeep&) {
+        return fail(in + ": $: nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     const nrbf::Json* cls = json.is_object() && json.contains("$class") ? &json["$class"] : nullptr;
     if (!cls || !cls->is_string() || !SaveFormat::isRootClass(cls->get<std::string>()))

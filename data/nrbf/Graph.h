@@ -157,6 +157,11 @@ class Graph {
     void clearObjects();
     // Empties everything and gives the memory back.
     void release() { *this = Graph(); }
+    // Heap held by the pools, used or not.
+    std::size_t poolBytes() const {
+        return nodes.capacity() * sizeof(Node) + values.capacity() * sizeof(Value) + bytes.capacity() +
+               text.capacity();
+    }
 
     // Set by GraphBuilder: the schema its class layouts came from, so a rebuild can keep them.
     const void* layoutSource = nullptr;

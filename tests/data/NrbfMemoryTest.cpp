@@ -71,7 +71,7 @@ struct ToolRun {
 
 // The tool's peak is taken by time(1): a child forked from this test would count this test's
 // pages as its own.
-ToolRun dumpWithTool(const std::string& file, const TempFolder& tmp) {
+ToolRun runTool(const std::vector<std::string>& args, const TempFolder& tmp) {
     const std::string tool = std::string(LOGHAUL_BIN_DIR) + "/loghaul-save";
     const std::string errFile = (tmp / "err.txt").string(), rssFile = (tmp / "rss.txt").string();
     ToolRun r;
@@ -83,8 +83,10 @@ ToolRun dumpWithTool(const std::string& file, const TempFolder& tmp) {
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        execl("/usr/bin/time", "time", "-f", "%M", "-o", rssFile.c_str(), tool.c_str(), "dump", file.c_str(),
-              static_cast<char*>(nullptr));
+        std::vector<const char*> argv{"time", "-f", "%M", "-o", rssFile.c_str(), tool.c_str()};
+        for (const auto& a : args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        execv("/usr/bin/time", const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     int status = 0;
@@ -140,7 +142,7 @@ TEST_P(NrbfMemory, TheToolDumpsOrFailsWithOneLineWithinTheBound) {
     TempFolder tmp;
     const std::string file = (tmp / "worst.dat").string();
     writeFile(file, worst().bytes);
-    const ToolRun r = dumpWithTool(file, tmp);
+    const ToolRun r = runTool({"dump", file}, tmp);
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
     if (r.exitCode == 1) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -163,7 +165,9 @@ TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
                 (void)DataSerializer::ReadFromBinaryFile<GameDataObject>(path);
             else
                 (void)DataSerializer::ReadFromBinaryFile<GameData>(path);
-        } catch (const SerializationError&) {
+        } catch (const SerializationError& e) {
+            // What the game logs when it replaces the save.
+            EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
         }
         EXPECT_LE(peak.bytes(), bound(worst().bytes)) << mib(peak.bytes()) << " loading as " << loader;
     }
@@ -171,3 +175,15 @@ TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(WorstCases, NrbfMemory, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const auto& info) { return cases()[info.param].name; });
+
+TEST(NrbfMemoryBuild, ADeeplyNestedDocumentFailsWithOneLineWithinTheBound) {
+    TempFolder tmp;
+    const std::string in = (tmp / "deep.json").string(), out = (tmp / "out.dat").string();
+    const std::vector<std::uint8_t> text(2u << 20, '[');
+    writeFile(in, text);
+    const ToolRun r = runTool({"build", in, out}, tmp);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "loghaul-save: " + in + ": $: nested deeper than 128 levels\n");
+    EXPECT_GT(r.peakRss, 0u);
+    EXPECT_LE(r.peakRss, bound(text)) << mib(r.peakRss) << " resident";
+}
