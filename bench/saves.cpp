@@ -1,14 +1,18 @@
 // Reading and writing the two save files in memory: a 40-level "GameData.dat" (target: under
 // 20 us each way) and a profile with a 256 x 256 fog map (target: under 50 us each way). "Graph"
 // is the stream alone; the others include turning the graph into the game's classes and back.
+// "Worst" are the hostile files of the memory tests: the reader, the save tool's dump and the
+// game's loaders on each, which read them or refuse them.
 
 #include <benchmark/benchmark.h>
 
 #include "data/GameData.h"
 #include "data/GameDataObject.h"
 #include "data/SaveFormat.h"
+#include "data/nrbf/JsonText.h"
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
+#include "tests/data/WorstCases.h"
 
 namespace {
 
@@ -148,8 +152,64 @@ void Profile256_WriteGraph(benchmark::State& s) {
     writeGraph(s, profile256());
 }
 
+const loghaul::test::WorstCase& worst(const benchmark::State& state) {
+    static const auto cases = loghaul::test::worstCases();
+    return cases[static_cast<std::size_t>(state.range(0))];
+}
+
+void Worst_Read(benchmark::State& state) {
+    const auto& c = worst(state);
+    state.SetLabel(c.name);
+    nrbf::Graph g;
+    for (auto _ : state) {
+        try {
+            nrbf::readStream(c.bytes, g);
+        } catch (const nrbf::FormatError&) {
+        }
+        benchmark::DoNotOptimize(g.root);
+    }
+}
+
+void Worst_Dump(benchmark::State& state) {
+    const auto& c = worst(state);
+    state.SetLabel(c.name);
+    nrbf::Graph g;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        try {
+            nrbf::readStream(c.bytes, g);
+            nrbf::writeJson(
+                g, [&](std::string_view piece) { written += piece.size(); },
+                nrbf::JsonLimits::forStream(c.bytes.size()));
+        } catch (const std::runtime_error&) {
+        }
+        benchmark::DoNotOptimize(written);
+    }
+}
+
+void Worst_Load(benchmark::State& state) {
+    const auto& c = worst(state);
+    state.SetLabel(c.name);
+    nrbf::Graph g;
+    for (auto _ : state) {
+        try {
+            nrbf::readStream(c.bytes, g);
+            benchmark::DoNotOptimize(GameDataObject::fromGraph(g, g.root));
+        } catch (const std::runtime_error&) {
+        }
+        try {
+            nrbf::readStream(c.bytes, g);
+            benchmark::DoNotOptimize(GameData::fromGraph(g, g.root));
+        } catch (const std::runtime_error&) {
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(Worst_Read)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Worst_Dump)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Worst_Load)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameData40_Read)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameData40_Write)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameData40_ReadGraph)->Unit(benchmark::kMicrosecond);

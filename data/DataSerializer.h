@@ -57,9 +57,18 @@ class DataSerializer {
     static std::shared_ptr<T> ReadFromBinaryFile(const std::string& filePath) {
         nrbf::Graph& g = scratchGraph();
         readGraph(filePath, g);
+        // What a large file needed is not kept for the whole run.
+        struct Trim {
+            nrbf::Graph& g;
+            ~Trim() {
+                if (g.poolBytes() > (std::size_t{1} << 20)) g.release();
+            }
+        } trim{g};
         if (g.root == nrbf::kNoNode) return nullptr;
         try {
             return T::fromGraph(g, g.root);
+        } catch (const nrbf::CopyLimitError& e) {
+            throw SerializationError(filePath + ": " + e.what());
         } catch (const nrbf::CastError& e) {
             throw SerializationError(filePath + ": invalid cast: " + e.what());
         }

@@ -84,6 +84,7 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
                               "tutorialCompleted", "tutorialCompletedLogging", "tutorialCompletedTow",
                               "menuSteeringChoose", "cars", "carPositions", "carRotations", "fogOfWar"});
     r.bind(g, root);
+    CopyBudget copies(g);
     auto o = std::make_shared<GameData>();
     std::int32_t* counters[] = {&o->currentCar,
                                 &o->playerLevel,
@@ -100,7 +101,9 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
         FieldMap m(F::kPlayerCar,
                    {"type", "engineUpgrade", "brakeUpgrade", "steerUpgrade", "tankVolume", "MAXTANKVOLUME",
                     "durability", "MAXDURABILITY", "price", "bought", "current"});
+        copies.spend(g.items(cars).size() * sizeof(std::shared_ptr<PlayerCar>), "GameData.cars");
         o->cars.emplace();
+        o->cars->reserve(g.items(cars).size());
         std::uint32_t typeLayout = kNoNode;
         for (const Value& item : g.items(cars)) {
             const NodeId n = asObject(g, item, "GameData.cars[]");
@@ -109,6 +112,7 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
                 continue;
             }
             m.bind(g, n);
+            copies.spend(sizeof(PlayerCar) + 32, "GameData.cars[]");
             o->cars->push_back(std::make_shared<PlayerCar>(
                 static_cast<CarType>(asEnum(g, m[0], F::kCarType, "PlayerCar.type", typeLayout)),
                 asInt32(m[1], "PlayerCar.engineUpgrade"), asInt32(m[2], "PlayerCar.brakeUpgrade"),
@@ -120,7 +124,9 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
     }
     if (const NodeId a = asArray(g, r[10], "GameData.carPositions"); a != kNoNode) {
         FieldMap m(F::kVector3Serializer, {"x", "y", "z"});
+        copies.spend(g.items(a).size() * sizeof(Vector3Serializer), "GameData.carPositions");
         o->carPositions.emplace();
+        o->carPositions->reserve(g.items(a).size());
         for (const Value& item : g.items(a)) {
             const NodeId n = asObject(g, item, "GameData.carPositions[]");
             if (n == kNoNode) throw CastError("GameData.carPositions[] holds a null Vector3Serializer");
@@ -132,7 +138,9 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
     }
     if (const NodeId a = asArray(g, r[11], "GameData.carRotations"); a != kNoNode) {
         FieldMap m(F::kQuaternionSerializer, {"x", "y", "z", "w"});
+        copies.spend(g.items(a).size() * sizeof(QuaternionSerializer), "GameData.carRotations");
         o->carRotations.emplace();
+        o->carRotations->reserve(g.items(a).size());
         for (const Value& item : g.items(a)) {
             const NodeId n = asObject(g, item, "GameData.carRotations[]");
             if (n == kNoNode) throw CastError("GameData.carRotations[] holds a null QuaternionSerializer");
@@ -142,6 +150,7 @@ std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId
                 asSingle(m[2], "QuaternionSerializer.z"), asSingle(m[3], "QuaternionSerializer.w"));
         }
     }
+    copies.spendOn(g, r[12], "GameData.fogOfWar");
     if (auto fog = asByteArray(g, r[12], "GameData.fogOfWar"))
         o->fogOfWar = std::make_shared<std::vector<std::uint8_t>>(std::move(*fog));
     return o;

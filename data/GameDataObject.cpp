@@ -58,6 +58,7 @@ std::shared_ptr<GameDataObject> GameDataObject::fromGraph(const nrbf::Graph& g, 
     FieldMap r(F::kGameDataObject,
                {"firstRun", "currentLevel", "userCash", "controlType", "upgradesData", "levelSettings"});
     r.bind(g, root);
+    CopyBudget copies(g);
     auto o = std::make_shared<GameDataObject>();
     o->firstRun = asBoolean(r[0], "GameDataObject.firstRun");
     o->currentLevel = asInt32(r[1], "GameDataObject.currentLevel");
@@ -78,6 +79,7 @@ std::shared_ptr<GameDataObject> GameDataObject::fromGraph(const nrbf::Graph& g, 
                                    "enableCargo", "cargoType", "startPointNum", "finishPointNum", "bonus",
                                    "timeLimit", "checkPoints", "tutorial"});
     const auto items = g.items(array);
+    copies.spend(items.size() * sizeof(std::shared_ptr<LevelSettings>), "GameDataObject.levelSettings");
     o->levelSettings.emplace();
     o->levelSettings->reserve(items.size());
     std::uint32_t stateLayout = kNoNode, cargoLayout = kNoNode;
@@ -88,6 +90,9 @@ std::shared_ptr<GameDataObject> GameDataObject::fromGraph(const nrbf::Graph& g, 
             continue;
         }
         m.bind(g, n);
+        copies.spend(sizeof(LevelSettings) + 32, "GameDataObject.levelSettings[]");
+        copies.spendOn(g, m[12], "LevelSettings.checkPoints");
+        copies.spendOn(g, m[13], "LevelSettings.tutorial");
         auto l = std::make_shared<LevelSettings>();
         l->state =
             static_cast<LevelState>(asEnum(g, m[0], F::kLevelState, "LevelSettings.state", stateLayout));

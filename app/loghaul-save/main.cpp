@@ -1,9 +1,11 @@
 // loghaul-save: dumps a save file's object graph as JSON, builds a save file from such JSON, and
 // times reading and writing a file.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "app/Version.h"
 #include "data/SaveFormat.h"
 #include "data/nrbf/Json.h"
+#include "data/nrbf/JsonText.h"
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
 #include "platform/storage/AtomicFile.h"
@@ -54,11 +57,16 @@ int dump(const std::string& path) {
     std::string error;
     if (!load(path, bytes, error)) return fail("cannot read " + path + ": " + error);
     try {
-        const nrbf::Graph g = nrbf::readStream(bytes);
-        std::cout << nrbf::toJson(g).dump() << "\n";
+        nrbf::Graph g;
+        nrbf::readStream(bytes, g);
+        nrbf::writeJson(
+            g, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
+            nrbf::JsonLimits::forStream(bytes.size()));
+        std::fputs("\n", stdout);
     } catch (const std::exception& e) {
         return fail(path + ": " + e.what());
     }
+    if (std::fflush(stdout) != 0) return fail("cannot write the dump: " + std::string(std::strerror(errno)));
     return 0;
 }
 
@@ -67,10 +75,20 @@ int build(const std::string& library, const std::string& in, const std::string& 
     std::string error;
     if (!load(in, text, error)) return fail("cannot read " + in + ": " + error);
     nrbf::Json json;
+    // Save files nest a few levels deep. Each level of a document costs far more memory than its
+    // one character, so a deeper one is refused while it is parsed.
+    constexpr int kMaxDepth = 128;
+    struct TooDeep {};
     try {
-        json = nrbf::Json::parse(text.begin(), text.end());
+        json = nrbf::Json::parse(text.begin(), text.end(),
+                                 [](int depth, nrbf::Json::parse_event_t, nrbf::Json&) {
+                                     if (depth > kMaxDepth) throw TooDeep{};
+                                     return true;
+                                 });
     } catch (const nrbf::Json::parse_error& e) {
         return fail(in + ": not valid JSON: " + e.what());
+    } catch (const TooDeep&) {
+        return fail(in + ": $: nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     const nrbf::Json* cls = json.is_object() && json.contains("$class") ? &json["$class"] : nullptr;
     if (!cls || !cls->is_string() || !SaveFormat::isRootClass(cls->get<std::string>()))

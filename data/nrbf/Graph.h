@@ -155,6 +155,13 @@ class Graph {
     void clear();
     // Empties the nodes and pools but keeps the libraries, classes and element types.
     void clearObjects();
+    // Empties everything and gives the memory back.
+    void release() { *this = Graph(); }
+    // Heap held by the pools, used or not.
+    std::size_t poolBytes() const {
+        return nodes.capacity() * sizeof(Node) + values.capacity() * sizeof(Value) + bytes.capacity() +
+               text.capacity();
+    }
 
     // Set by GraphBuilder: the schema its class layouts came from, so a rebuild can keep them.
     const void* layoutSource = nullptr;

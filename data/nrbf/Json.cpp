@@ -7,6 +7,7 @@
 
 #include "data/nrbf/Base64.h"
 #include "data/nrbf/GraphBuilder.h"
+#include "data/nrbf/JsonText.h"
 #include "data/nrbf/Utf8.h"
 
 namespace loghaul::nrbf {
@@ -30,29 +31,56 @@ Json singleJson(float f) {
     return d;
 }
 
+}  // namespace
+
+Json primitiveJson(const Graph& g, const Value& v) {
+    switch (v.type) {
+        case PrimitiveType::Boolean:
+            return v.asBool();
+        case PrimitiveType::Single:
+            return singleJson(v.asSingle());
+        case PrimitiveType::Double: {
+            const double d = v.asDouble();
+            if (!std::isfinite(d)) return nonFinite(d);
+            return d;
+        }
+        case PrimitiveType::Byte:
+        case PrimitiveType::UInt16:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::UInt64:
+            return v.bits;
+        case PrimitiveType::Char: {
+            std::string s;
+            appendUtf8(s, static_cast<std::uint32_t>(v.bits));
+            return s;
+        }
+        case PrimitiveType::Decimal:
+            return std::string(g.string(v.node));
+        default:
+            return v.asSigned();
+    }
+}
+
+namespace {
+
 class ToJson {
   public:
-    ToJson(const Graph& g, const JsonLimits& limits) : g_(g), limits_(limits) {}
+    explicit ToJson(const Graph& g) : g_(g) {}
 
-    Json value(const Value& v, int depth) {
-        if (++emitted_ > limits_.maxValues)
-            throw JsonError("$: the graph expands to more than " + std::to_string(limits_.maxValues) +
-                            " JSON values");
+    Json value(const Value& v) {
         switch (v.kind) {
             case Value::Kind::Null:
                 return nullptr;
             case Value::Kind::Primitive:
-                return primitive(v);
+                return primitiveJson(g_, v);
             case Value::Kind::Node:
-                return node(v.node, depth);
+                return node(v.node);
         }
         return nullptr;
     }
 
-    Json node(NodeId id, int depth) {
-        if (depth > limits_.maxDepth)
-            throw JsonError("$: the graph is nested deeper than " + std::to_string(limits_.maxDepth));
-        if (id >= g_.nodes.size()) throw JsonError("$: reference to a node that does not exist");
+    // The graph has been measured: its references, depth and member names are sound.
+    Json node(NodeId id) {
         const Node& n = g_.nodes[id];
         switch (n.kind) {
             case NodeKind::String:
@@ -62,7 +90,7 @@ class ToJson {
             case NodeKind::Array: {
                 Json a = Json::array();
                 const auto items = g_.items(id);
-                for (const Value& v : items) a.push_back(value(v, depth + 1));
+                for (const Value& v : items) a.push_back(value(v));
                 return a;
             }
             case NodeKind::Object: {
@@ -70,12 +98,7 @@ class ToJson {
                 Json o = Json::object();
                 o["$class"] = c.name;
                 const auto items = g_.items(id);
-                for (std::size_t i = 0; i < items.size(); ++i) {
-                    if (c.memberNames[i] == "$class")
-                        throw JsonError("$: class " + c.name +
-                                        " has a member named \"$class\", which the JSON form cannot hold");
-                    o[c.memberNames[i]] = value(items[i], depth + 1);
-                }
+                for (std::size_t i = 0; i < items.size(); ++i) o[c.memberNames[i]] = value(items[i]);
                 return o;
             }
         }
@@ -83,34 +106,6 @@ class ToJson {
     }
 
   private:
-    Json primitive(const Value& v) {
-        switch (v.type) {
-            case PrimitiveType::Boolean:
-                return v.asBool();
-            case PrimitiveType::Single:
-                return singleJson(v.asSingle());
-            case PrimitiveType::Double: {
-                const double d = v.asDouble();
-                if (!std::isfinite(d)) return nonFinite(d);
-                return d;
-            }
-            case PrimitiveType::Byte:
-            case PrimitiveType::UInt16:
-            case PrimitiveType::UInt32:
-            case PrimitiveType::UInt64:
-                return v.bits;
-            case PrimitiveType::Char: {
-                std::string s;
-                appendUtf8(s, static_cast<std::uint32_t>(v.bits));
-                return s;
-            }
-            case PrimitiveType::Decimal:
-                return std::string(g_.string(v.node));
-            default:
-                return v.asSigned();
-        }
-    }
-
     Json primitiveArray(NodeId id) {
         const Node& n = g_.nodes[id];
         const auto raw = g_.raw(id);
@@ -119,18 +114,14 @@ class ToJson {
         Json a = Json::array();
         for (std::size_t i = 0; i + static_cast<std::size_t>(size) <= raw.size();
              i += static_cast<std::size_t>(size)) {
-            if (++emitted_ > limits_.maxValues)
-                throw JsonError("$: the graph expands to too many JSON values");
             std::uint64_t bits = 0;
             for (int k = size - 1; k >= 0; --k) bits = bits << 8 | raw[i + static_cast<std::size_t>(k)];
-            a.push_back(primitive(Value::primitive(n.primitive, bits)));
+            a.push_back(primitiveJson(g_, Value::primitive(n.primitive, bits)));
         }
         return a;
     }
 
     const Graph& g_;
-    const JsonLimits& limits_;
-    std::size_t emitted_ = 0;
 };
 
 class FromJson {
@@ -335,53 +326,11 @@ class FromJson {
 
 }  // namespace
 
-namespace {
-
-// Values the root expands to, shared objects counted at every use, without building anything:
-// a small stream of shared objects can stand for more values than memory holds.
-class ExpandedSize {
-  public:
-    ExpandedSize(const Graph& g, const JsonLimits& limits)
-        : g_(g), limits_(limits), memo_(g.nodes.size(), 0), onPath_(g.nodes.size(), 0) {}
-
-    std::uint64_t of(NodeId id, int depth) {
-        if (id >= g_.nodes.size()) throw JsonError("$: reference to a node that does not exist");
-        if (depth > limits_.maxDepth)
-            throw JsonError("$: the graph is nested deeper than " + std::to_string(limits_.maxDepth));
-        if (memo_[id]) return memo_[id];
-        if (onPath_[id]) throw JsonError("$: the graph has a cycle, which the JSON form cannot hold");
-        const Node& n = g_.nodes[id];
-        std::uint64_t total = 1;
-        if (n.kind == NodeKind::PrimitiveArray && n.primitive != PrimitiveType::Byte)
-            total += g_.primitiveCount(id);
-        if (n.kind == NodeKind::Object || n.kind == NodeKind::Array) {
-            onPath_[id] = 1;
-            for (const Value& v : g_.items(id)) {
-                total += v.isNode() ? of(v.node, depth + 1) : 1;
-                if (total > limits_.maxValues) break;
-            }
-            onPath_[id] = 0;
-        }
-        if (total > limits_.maxValues)
-            throw JsonError("$: the graph expands to more than " + std::to_string(limits_.maxValues) +
-                            " JSON values");
-        return memo_[id] = total;
-    }
-
-  private:
-    const Graph& g_;
-    const JsonLimits& limits_;
-    std::vector<std::uint64_t> memo_;
-    std::vector<std::uint8_t> onPath_;
-};
-
-}  // namespace
-
 Json toJson(const Graph& graph, const JsonLimits& limits) {
     if (graph.root == kNoNode) return nullptr;
-    ExpandedSize(graph, limits).of(graph.root, 0);
-    ToJson t(graph, limits);
-    return t.node(graph.root, 0);
+    jsonTextSize(graph, limits);  // refuses what would not fit, before anything is built
+    ToJson t(graph);
+    return t.node(graph.root);
 }
 
 void fromJson(const Json& json, const Schema& schema, std::string_view library, Graph& out) {

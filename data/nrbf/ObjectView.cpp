@@ -110,4 +110,22 @@ std::optional<std::vector<std::uint8_t>> asByteArray(const Graph& g, const Value
     return std::vector<std::uint8_t>(raw.begin(), raw.end());
 }
 
+CopyBudget::CopyBudget(const Graph& g)
+    : limit_(g.nodes.size() * sizeof(Node) + g.values.size() * sizeof(Value) + g.text.size() +
+             g.bytes.size() + (std::uint64_t{1} << 20)),
+      left_(limit_) {}
+
+void CopyBudget::spend(std::uint64_t bytes, std::string_view what) {
+    if (bytes > left_)
+        throw CopyLimitError(std::string(what) + ": the save expands beyond " + std::to_string(limit_) +
+                             " bytes when loaded");
+    left_ -= bytes;
+}
+
+void CopyBudget::spendOn(const Graph& g, const Value& v, std::string_view what) {
+    if (v.isNode() && v.node < g.nodes.size() &&
+        (g.nodes[v.node].kind == NodeKind::String || g.nodes[v.node].kind == NodeKind::PrimitiveArray))
+        spend(g.nodes[v.node].count, what);
+}
+
 }  // namespace loghaul::nrbf

@@ -41,6 +41,27 @@ class FieldMap {
     std::uint32_t first_ = 0;
 };
 
+// Turning a graph into objects may copy one string or array for every object that names it; the
+// copies are charged to about what the graph itself holds, so a small file of shared values
+// cannot expand beyond memory.
+class CopyLimitError : public CastError {
+  public:
+    using CastError::CastError;
+};
+
+class CopyBudget {
+  public:
+    explicit CopyBudget(const Graph& g);
+    // CopyLimitError when the copies so far and `bytes` more pass the limit.
+    void spend(std::uint64_t bytes, std::string_view what);
+    // The copy of a string or primitive array; nothing for null.
+    void spendOn(const Graph& g, const Value& v, std::string_view what);
+
+  private:
+    std::uint64_t limit_;
+    std::uint64_t left_;
+};
+
 // Conversions of one value; `what` names it in the error ("GameData.cars").
 std::int32_t asInt32(const Value& v, std::string_view what);
 float asSingle(const Value& v, std::string_view what);

@@ -23,6 +23,9 @@ T loadLittle(const std::uint8_t* p) {
     return v;
 }
 
+// What one entry of a hash map of ids costs at most: its node, its bucket and the spare buckets.
+constexpr std::uint64_t kMapEntry = 64;
+
 std::string recordName(std::uint8_t code) {
     return "record type " + std::to_string(code);
 }
@@ -46,6 +49,15 @@ struct Scratch {
     std::vector<NodeInfo> info;
     std::vector<std::uint8_t> state;
     std::vector<std::uint32_t> heights;
+
+    std::size_t bytes() const {
+        return (posIds.capacity() + negIds.capacity() + heights.capacity()) * 4 +
+               pending.capacity() * sizeof(Pending) + info.capacity() * sizeof(NodeInfo) + state.capacity();
+    }
+    // What one large stream needed is not kept for the small ones that follow.
+    void trim() {
+        if (bytes() > (std::size_t{1} << 20)) *this = Scratch();
+    }
 };
 
 class StreamReader {
@@ -60,17 +72,13 @@ class StreamReader {
           info_(scratch.info),
           state_(scratch.state),
           heights_(scratch.heights) {
+        budget_ = memoryBudget();
         posIds_.assign(64, kNoNode);
         negIds_.assign(64, kNoNode);
         pending_.clear();
         info_.clear();
-        info_.reserve(data.size() / 8 + 16);
-        g_.nodes.reserve(data.size() / 16);
-        g_.values.reserve(data.size() / 4);
-        g_.text.reserve(data.size() / 2);
         // A writer can use any id; those beyond this bound go to a hash map instead of the tables.
         idBound_ = data.size() / 4 + 64;
-        valueBudget_ = 8 * data.size() + (1u << 20);
     }
 
     std::size_t run() {
@@ -180,6 +188,8 @@ class StreamReader {
         const std::size_t at = pos_;
         const std::int32_t id = i32("a library id");
         const std::string_view name = lps("a library name");
+        charge(at, kMapEntry + heapOf(name.size()), "a library");
+        room(at, g_.libraries, 1, "a library");
         if (!libraries_.emplace(id, static_cast<int>(g_.libraries.size())).second)
             fail(at, "library id " + std::to_string(id) + " is declared twice");
         g_.libraries.emplace_back(name);
@@ -192,14 +202,19 @@ class StreamReader {
     }
 
     // Object ids: dense tables for the ids writers normally use, a map for the rest.
-    NodeId* idSlot(std::int32_t id, bool create) {
+    NodeId* idSlot(std::size_t at, std::int32_t id, bool create) {
         const std::int64_t mag = id < 0 ? -static_cast<std::int64_t>(id) : id;
         if (mag < static_cast<std::int64_t>(idBound_)) {
             auto& table = id < 0 ? negIds_ : posIds_;
             const auto i = static_cast<std::size_t>(mag);
             if (i >= table.size()) {
                 if (!create) return nullptr;
-                table.resize(std::max(i + 1, table.size() * 2), kNoNode);
+                const std::size_t want = std::min(std::max(i + 1, table.size() * 2), idBound_);
+                if (want > table.capacity()) {
+                    charge(at, want * sizeof(NodeId), "an object id");
+                    table.reserve(want);
+                }
+                table.resize(want, kNoNode);
             }
             return &table[i];
         }
@@ -207,10 +222,11 @@ class StreamReader {
             auto it = farIds_.find(id);
             return it == farIds_.end() ? nullptr : &it->second;
         }
+        charge(at, kMapEntry, "an object id");
         return &farIds_.emplace(id, kNoNode).first->second;
     }
     NodeId lookup(std::int32_t id) {
-        NodeId* s = idSlot(id, false);
+        NodeId* s = idSlot(0, id, false);
         return s ? *s : kNoNode;
     }
     void define(std::size_t at, std::int32_t id, NodeId node) {
@@ -225,6 +241,7 @@ class StreamReader {
             fail(at, "object id " + std::to_string(id) + " is defined twice");
         *s = node;
         // Nodes are defined as they are made; only Decimal texts are made without an id.
+        if (info_.size() <= node) room(at, info_, node + 1 - info_.size(), "the object table");
         if (info_.size() == node) [[likely]] {
             info_.push_back({static_cast<std::uint32_t>(at), id});
         } else {
@@ -237,12 +254,44 @@ class StreamReader {
     }
     __attribute__((noinline)) NodeId* newSlot(std::size_t at, std::int32_t id) {
         if (id == 0) fail(at, "object id 0 is reserved");
-        return idSlot(id, true);
+        return idSlot(at, id, true);
     }
 
-    void spend(std::size_t at, std::uint64_t n, const char* what) {
-        if (n > valueBudget_) fail(at, std::string(what) + " exceeds what a stream of this size can hold");
-        valueBudget_ -= n;
+    // Memory is charged before it is taken, so no input makes the reader hold more than its
+    // budget; capacity left over from an earlier read costs nothing.
+    void charge(std::size_t at, std::uint64_t bytes, const char* what) {
+        if (bytes > budget_)
+            fail(at, std::string(what) +
+                         " exceeds what a stream of this size can hold: reading it needs more than " +
+                         std::to_string(memoryBudget()) + " bytes");
+        budget_ -= bytes;
+    }
+    void refund(std::uint64_t bytes) { budget_ += bytes; }
+    std::uint64_t memoryBudget() const {
+        return static_cast<std::uint64_t>(limits_.memoryPerByte) * data_.size() + limits_.memoryBase;
+    }
+
+    // Room for `extra` more items in a pool, doubling while the budget allows.
+    template <class Pool>
+    void room(std::size_t at, Pool& pool, std::size_t extra, const char* what) {
+        const std::size_t cap = pool.capacity();
+        if (cap - pool.size() >= extra) [[likely]]
+            return;
+        constexpr std::size_t item = sizeof(typename Pool::value_type);
+        const std::size_t need = pool.size() + extra;
+        std::size_t want = std::max(need, 2 * cap);
+        if (static_cast<std::uint64_t>(want) * item > budget_) want = need;
+        // The old buffer lives until the new one is filled.
+        charge(at, static_cast<std::uint64_t>(want) * item, what);
+        pool.reserve(want);
+        refund(static_cast<std::uint64_t>(cap) * item);
+    }
+    // A string held by value: its heap part when it is too long to be kept inline.
+    static std::uint64_t heapOf(std::size_t length) { return length < 16 ? 0 : length + 1; }
+    // Room for one more node with `slots` members or elements, all charged before they exist.
+    void newNode(std::size_t at, std::size_t slots) {
+        room(at, g_.nodes, 1, "the object table");
+        if (slots > 0) room(at, g_.values, slots, "an object or array");
     }
 
     MemberType readAdditional(std::size_t at, BinaryType bt) {
@@ -254,10 +303,15 @@ class StreamReader {
                 if (!isPrimitiveType(p)) fail(pat, "invalid primitive type " + std::to_string(p));
                 return {bt, static_cast<PrimitiveType>(p), {}, -1};
             }
-            case BinaryType::SystemClass:
-                return {bt, PrimitiveType::None, std::string(lps("a class name")), -1};
+            case BinaryType::SystemClass: {
+                const std::string_view name = lps("a class name");
+                charge(at, heapOf(name.size()), "a member's class name");
+                return {bt, PrimitiveType::None, std::string(name), -1};
+            }
             case BinaryType::Class: {
-                std::string name(lps("a class name"));
+                const std::string_view view = lps("a class name");
+                charge(at, heapOf(view.size()), "a member's class name");
+                std::string name(view);
                 const std::size_t lat = pos_;
                 return {bt, PrimitiveType::None, std::move(name), library(lat, i32("a library id"))};
             }
@@ -270,33 +324,43 @@ class StreamReader {
         fail(at, "invalid binary type " + std::to_string(static_cast<int>(bt)));
     }
 
-    void checkNames(std::size_t at, const std::vector<std::string>& names) const {
+    void checkNames(std::size_t at, const std::vector<std::string>& names) {
         if (names.size() <= 24) {
             for (std::size_t i = 1; i < names.size(); ++i)
                 for (std::size_t k = 0; k < i; ++k)
                     if (names[i] == names[k]) fail(at, "member name '" + names[i] + "' appears twice");
             return;
         }
+        charge(at, names.size() * sizeof(std::string_view), "a member name");
         std::vector<std::string_view> sorted(names.begin(), names.end());
         std::sort(sorted.begin(), sorted.end());
         auto dup = std::adjacent_find(sorted.begin(), sorted.end());
         if (dup != sorted.end()) fail(at, "member name '" + std::string(*dup) + "' appears twice");
+        refund(names.size() * sizeof(std::string_view));
     }
 
     // Class info and, when `typed`, member type info; returns the new layout's index.
     std::uint32_t readLayout(std::size_t at, bool system, bool typed, std::int32_t& id) {
         id = i32("an object id");
+        room(at, g_.classes, 1, "a class record");
         ClassLayout layout;
         layout.name = lps("a class name");
+        charge(at, heapOf(layout.name.size()), "a class name");
         const std::uint32_t n = count("the member count", 1);
+        charge(at, std::uint64_t{n} * sizeof(std::string), "the member count");
         layout.memberNames.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) layout.memberNames.emplace_back(lps("a member name"));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::string_view name = lps("a member name");
+            charge(at, heapOf(name.size()), "a member name");
+            layout.memberNames.emplace_back(name);
+        }
         if (n > 1) checkNames(at, layout.memberNames);
         if (typed) {
-            need(n, "the member types");
+            need(n, "a member type");
             const std::size_t tat = pos_;
             const std::uint8_t* codes = data_.data() + pos_;
             pos_ += n;
+            charge(at, std::uint64_t{n} * sizeof(MemberType), "a member type");
             layout.memberTypes.reserve(n);
             for (std::uint32_t i = 0; i < n; ++i) {
                 if (codes[i] > 7) fail(tat + i, "invalid binary type " + std::to_string(codes[i]));
@@ -362,7 +426,10 @@ class StreamReader {
         }
         if (t == PrimitiveType::Decimal) {
             Value v = Value::primitive(t, 0);
-            v.node = g_.addString(lps("a Decimal"));
+            const std::string_view text = lps("a Decimal");
+            newNode(pos_, 0);
+            room(pos_, g_.text, text.size(), "a Decimal");
+            v.node = g_.addString(text);
             return v;
         }
         fail(pos_, "primitive type " + std::to_string(static_cast<int>(t)) + " has no value form");
@@ -392,6 +459,7 @@ class StreamReader {
                 case RecordType::MemberReference: {
                     const std::int32_t id = i32("a reference");
                     g_.values[slot] = Value::ref(kNoNode);
+                    room(at, pending_, 1, "a reference");
                     pending_.push_back({slot, id, static_cast<std::uint32_t>(at), owner});
                     return;
                 }
@@ -462,6 +530,8 @@ class StreamReader {
         const std::uint64_t total = static_cast<std::uint64_t>(length) * static_cast<std::uint64_t>(size);
         if (total > data_.size() - pos_)
             fail(at, "array of " + std::to_string(length) + " elements runs past the end");
+        newNode(at, 0);
+        room(at, g_.bytes, static_cast<std::size_t>(total), "an array");
         const NodeId node = g_.addPrimitiveArray(p, {data_.data() + pos_, static_cast<std::size_t>(total)});
         if (p == PrimitiveType::Boolean)
             for (std::size_t i = 0; i < total; ++i)
@@ -473,7 +543,7 @@ class StreamReader {
 
     NodeId valueArray(std::size_t at, std::int32_t id, std::uint32_t elementType, std::uint32_t length,
                       int depth) {
-        spend(at, length, "an array's length");
+        newNode(at, length);
         const NodeId node = g_.addArray(elementType, length);
         define(at, id, node);
         readElements(node, depth);
@@ -483,6 +553,7 @@ class StreamReader {
     std::uint32_t fixedElementType(BinaryType bt) {
         std::uint32_t& cached = bt == BinaryType::String ? stringElements_ : objectElements_;
         if (cached == kNoNode) {
+            room(pos_, g_.elementTypes, 1, "an array");
             g_.elementTypes.push_back({bt, PrimitiveType::None, {}, -1});
             cached = static_cast<std::uint32_t>(g_.elementTypes.size() - 1);
         }
@@ -514,6 +585,7 @@ class StreamReader {
                     cls = readLayout(at, system, typed, id);
                 }
                 if (inlineValue) g_.classes[cls].valueType = true;
+                newNode(at, g_.classes[cls].memberNames.size());
                 const NodeId node = g_.addObject(cls);
                 define(at, id, node);
                 readMembers(cls, node, depth);
@@ -521,7 +593,10 @@ class StreamReader {
             }
             case RecordType::BinaryObjectString: {
                 const std::int32_t id = i32("an object id");
-                const NodeId node = g_.addString(lps("a string"));
+                const std::string_view text = lps("a string");
+                newNode(at, 0);
+                room(at, g_.text, text.size(), "a string");
+                const NodeId node = g_.addString(text);
                 define(at, id, node);
                 return node;
             }
@@ -561,6 +636,7 @@ class StreamReader {
                 if (code > 7) fail(tat, "invalid binary type " + std::to_string(code));
                 MemberType et = readAdditional(tat, static_cast<BinaryType>(code));
                 if (et.binary == BinaryType::Primitive) return primitiveArray(at, id, et.primitive, length);
+                room(at, g_.elementTypes, 1, "an array");
                 g_.elementTypes.push_back(std::move(et));
                 const auto eti = static_cast<std::uint32_t>(g_.elementTypes.size() - 1);
                 return valueArray(at, id, eti, length, depth);
@@ -602,6 +678,7 @@ class StreamReader {
     // Every edge runs to a later node: the height of each node follows from the later ones.
     void checkDepth() {
         std::vector<std::uint32_t>& height = heights_;
+        room(pos_, height, g_.nodes.size(), "the object graph");
         height.assign(g_.nodes.size(), 1);
         for (std::size_t i = g_.nodes.size(); i-- > 0;) {
             const Node& n = g_.nodes[i];
@@ -634,6 +711,7 @@ class StreamReader {
     // Depth-first walk from the root with an explicit stack: refuses cycles and very deep chains.
     void checkAcyclic() {
         std::vector<std::uint8_t>& state = state_;  // 0 new, 1 on the path, 2 done
+        room(pos_, state, g_.nodes.size(), "the object graph");
         state.assign(g_.nodes.size(), 0);
         struct Frame {
             NodeId node;
@@ -675,7 +753,7 @@ class StreamReader {
     std::size_t pos_ = 0;
     std::int32_t rootId_ = 0;
     std::size_t idBound_ = 0;
-    std::uint64_t valueBudget_ = 0;
+    std::uint64_t budget_ = 0;
     std::vector<NodeId>& posIds_;
     std::vector<NodeId>& negIds_;
     std::vector<Pending>& pending_;
@@ -692,8 +770,16 @@ class StreamReader {
 std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
     out.clear();
     thread_local Scratch scratch;
-    StreamReader r(data, out, limits, scratch);
-    return r.run();
+    try {
+        StreamReader r(data, out, limits, scratch);
+        const std::size_t consumed = r.run();
+        scratch.trim();
+        return consumed;
+    } catch (...) {
+        scratch = Scratch();
+        out.release();
+        throw;
+    }
 }
 
 Graph readStream(std::span<const std::uint8_t> data) {

@@ -10,6 +10,7 @@
 #include "data/GameData.h"
 #include "data/GameDataObject.h"
 #include "data/nrbf/Json.h"
+#include "data/nrbf/JsonText.h"
 #include "data/nrbf/ObjectView.h"
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
@@ -40,6 +41,11 @@ inline std::string checkNrbfInput(std::span<const std::uint8_t> bytes) {
         j = toJson(g);
     } catch (const JsonError&) {
         dumped = false;
+    }
+    if (dumped) {
+        std::string text;
+        writeJson(g, [&](std::string_view piece) { text.append(piece); });
+        if (text != j.dump()) return "the streamed dump differs from the JSON tree's";
     }
     std::vector<std::uint8_t> written;
     try {
