@@ -77,7 +77,7 @@ void buildCraneHud(Screens& s) {
     k.label(root, "CraneTitle", "CRANE", {0.5f, 1}, {0, -84}, {400, 50}, look::kBody).bold = true;
     // The loading level's count is read here, where the logs are loaded.
     GameObject& objectivePanel =
-        k.panel(root, "CraneObjectivePanel", {0.5f, 1}, {0, -130}, {380, 40}, look::kHudButton).gameObject();
+        k.panel(root, "CraneObjectivePanel", {0.5f, 1}, {0, -138}, {380, 40}, look::kHudButton).gameObject();
     objectivePanel.getComponent<platform::Image>()->raycastTarget = false;
     platform::Text& objective =
         k.label(objectivePanel, "CraneObjectiveText", "", {0.5f, 0.5f}, {0, 0}, {364, 36}, look::kSmall);
