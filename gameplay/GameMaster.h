@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "gameplay/GameState.h"
+#include "gameplay/LoseCause.h"
 
 namespace platform {
 struct VehicleImpact;
@@ -94,6 +95,8 @@ class GameMaster : public platform::Component {
     bool enableCrashes = false, loadLogs = false;
     std::shared_ptr<LevelSettings> ls;
     bool isFreeRide = false;
+    // Why the run was lost; set where the rules ask for Lose, cleared by every car spawn.
+    LoseCause loseCause = LoseCause::None;
 
     // The state and its broadcast (listeners run in subscription order).
     void ChangeGameState(GameState state);
@@ -161,8 +164,10 @@ class GameMaster : public platform::Component {
     // Level ends.
     void WinCareer();
     void Lose();
+    // Records the cause unless the run is already lost (the first request wins), then asks for Lose.
+    void loseBecause(LoseCause cause);
     void resetCameraView();
-    platform::Routine ExplodeCar();
+    platform::Routine ExplodeCar(LoseCause cause);
     platform::Routine LostCargo();
     platform::Routine LogsWin();
 
@@ -174,6 +179,7 @@ class GameMaster : public platform::Component {
     void CheckIfCarBroken();
     static bool canDriveOn();
     void loseWhenStranded();
+    static LoseCause strandedCause();
     platform::Routine LoseAfterPopup();
     void onCarImpact(const platform::VehicleImpact& impact);
     void setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,

@@ -82,7 +82,13 @@ platform::Routine GameMaster::LoseAfterPopup() {
     auto popupGone = platform::wait::until([popup] { return !popup || !popup->gameObject().activeSelf(); });
     co_await popupGone;
     // A restart stops this routine; a station may have put the truck right meanwhile.
-    if (gameState == GameState::Play && !isFreeRide && !canDriveOn()) ChangeGameState(GameState::Lose);
+    if (gameState == GameState::Play && !isFreeRide && !canDriveOn()) loseBecause(strandedCause());
+}
+
+// A truck both broken and dry is told it broke: a full tank would not have moved it.
+LoseCause GameMaster::strandedCause() {
+    return PlayerData::Durability() / PlayerData::MaxDurability < 0.08f ? LoseCause::Broken
+                                                                        : LoseCause::OutOfFuel;
 }
 
 void GameMaster::onCarImpact(const platform::VehicleImpact& impact) {

@@ -34,7 +34,7 @@ void GameMaster::onFrame() {
     _fallTimer -= dt;
 
     if (countTime && timer < 0) {
-        ChangeGameState(GameState::Lose);
+        loseBecause(LoseCause::TimeLimit);
         engine().time().timeScale = 0;
     }
 
@@ -51,7 +51,7 @@ void GameMaster::onFrame() {
     const float roll = carT.eulerAngles().z;
     if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
         carIsRolling = true;
-        startRoutine(ExplodeCar());
+        startRoutine(ExplodeCar(LoseCause::Rollover));
     }
 }
 
@@ -63,18 +63,29 @@ void GameMaster::AddCrash() {
     float highest = oldPosY;
     for (const auto& sample : _airborneHeights) highest = std::max(highest, sample.second);
     const float drop = highest - playerCarGO->transform().position().y;
-    const bool fatal = crashCounter >= crashLimit || drop >= fallDelta || car().speed > crashSpeedLimit;
+    const bool fell = drop >= fallDelta, fast = car().speed > crashSpeedLimit;
+    const bool fatal = crashCounter >= crashLimit || fell || fast;
     if (!fatal || gameState != GameState::Play) return;
     platform::Log::info("GameMaster: a fatal crash: " + std::to_string(crashCounter) + " of " +
                         std::to_string(crashLimit) + ", a drop of " + std::to_string(drop) + " m, at " +
                         std::to_string(car().speed) + " km/h");
-    startRoutine(ExplodeCar());
+    // A fall or a fast crash would have ended the run below the limit too: that is what the
+    // player is told.
+    startRoutine(ExplodeCar(fell ? LoseCause::Fall : fast ? LoseCause::CrashAtSpeed : LoseCause::CrashLimit));
 }
 
-platform::Routine GameMaster::ExplodeCar() {
+platform::Routine GameMaster::ExplodeCar(LoseCause cause) {
     gameState = GameState::Pause;
     explosionGO->setActive(true);
     co_await platform::wait::seconds(0.7);
+    loseBecause(cause);
+}
+
+void GameMaster::loseBecause(LoseCause cause) {
+    if (gameState != GameState::Lose) {
+        loseCause = cause;
+        platform::Log::info(std::string("GameMaster: the run is lost: ") + loseCauseName(cause));
+    }
     ChangeGameState(GameState::Lose);
 }
 
@@ -84,7 +95,7 @@ void GameMaster::CargoLost() {
 
 platform::Routine GameMaster::LostCargo() {
     co_await platform::wait::seconds(0.7);
-    ChangeGameState(GameState::Lose);
+    loseBecause(LoseCause::CargoLost);
 }
 
 platform::Routine GameMaster::LogsWin() {

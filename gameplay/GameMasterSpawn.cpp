@@ -83,6 +83,7 @@ void GameMaster::SpawnCar(bool freeRide) {
     countTime = dc.gameMode == GameModes::CAREER && ls->timeLimit > 0;
     crashCounter = 0;
     _crashTimeout = 0;
+    loseCause = LoseCause::None;
     timer = static_cast<float>(ls->timeLimit);
     required(UIMaster::instance, "UIMaster").CountCrashes(0, crashLimit);
 

@@ -82,6 +82,7 @@ void UIMaster::onFrame() {
         const bool shown = gm->enableCrashes && dc->gameMode != GameModes::FREERIDE;
         if (holder.activeSelf() != shown) holder.setActive(shown);
     }
+    updateReadouts();
 }
 
 void UIMaster::CountCrashes(int crashNum, int limit) {
@@ -137,6 +138,7 @@ void UIMaster::UpdateWinScreen(int bonus) {
 }
 
 void UIMaster::UpdateLoseScreen() {
+    if (loseCauseText) loseCauseText->text = LoseCauseLine();
     for (auto& pedal : inputs) {
         pedal->pressing = false;
         pedal->input = 0;

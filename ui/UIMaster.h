@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "ui/HudTexts.h"
 
 namespace platform {
 class Button;
@@ -46,6 +47,19 @@ class UIMaster : public platform::Component {
     platform::Ref<platform::GameObject> craneButton;
     // The rate-the-app window the win screen asks for.
     platform::Ref<platform::RateUsPrompt> rateUsPrompt;
+
+    // What a driver reads at a glance: the speed (km/h), the gear ("D1", "R"), the low-gear and
+    // diff-lock tags (shown while on), the run's objective on each HUD, and why a run was lost.
+    HudTexts texts;
+    platform::Ref<platform::Text> speedText;
+    platform::Ref<platform::Text> gearText;
+    platform::Ref<platform::GameObject> lowGearTag, diffLockTag;
+    std::vector<platform::Ref<platform::Text>> objectiveTexts;
+    platform::Ref<platform::Text> loseCauseText;
+
+    // The objective line of the run under way, and the lose screen's line for the last loss.
+    std::string Objective() const;
+    std::string LoseCauseLine() const;
 
     // Remaining time as the timer shows it: whole seconds (halves to even) as "mm:ss", the
     // minutes growing past two digits ("100:00"). Below zero it reads "00:00".
@@ -94,6 +108,7 @@ class UIMaster : public platform::Component {
     void setArrowsShown(bool shown);
     platform::VehicleController* car() const;
     void levelTutorialOfCurrentLevel();
+    void updateReadouts();
     bool warnedNoGame_ = false;
 };
 

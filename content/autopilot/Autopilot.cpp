@@ -9,7 +9,6 @@
 #include "content/autopilot/RoadRoute.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
-#include "gameplay/CargoCollider.h"
 #include "gameplay/GameMaster.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
@@ -69,15 +68,9 @@ platform::GameObject* Autopilot::currentTarget() const {
 }
 
 std::string Autopilot::cause() const {
-    GameMaster& gm = probe_.game();
-    if (gm.countTime && gm.timer <= 0) return "the time limit ran out";
-    if (gm.rolling()) return "the truck rolled over";
-    if (gm.enableCrashes && gm.crashLimit > 0 && gm.crashCounter >= gm.crashLimit)
-        return "the crash limit was reached (" + std::to_string(gm.crashCounter) + " crashes)";
-    if (gm.cargoEnabled() && gm.cargoSpawnPoint && !gm.cargoSpawnPoint->getComponent<CargoCollider>())
-        return "the load was lost";
-    if (gm.explosionGO && gm.explosionGO->activeSelf()) return "the truck exploded (a hard crash or a fall)";
-    return "the level was lost";
+    // The rules record why they ended the run.
+    const LoseCause cause = probe_.game().loseCause;
+    return cause == LoseCause::None ? "the level was lost without a rule's cause" : loseCauseName(cause);
 }
 
 void Autopilot::checkOutcome() {

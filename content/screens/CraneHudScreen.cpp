@@ -75,6 +75,14 @@ void buildCraneHud(Screens& s) {
         &k.label(timerPanel, "CraneTimerText", "00:00", {0.5f, 0.5f}, {0, 0}, {170, 56}, look::kHeading));
     timerPanel.setActive(false);
     k.label(root, "CraneTitle", "CRANE", {0.5f, 1}, {0, -84}, {400, 50}, look::kBody).bold = true;
+    // The loading level's count is read here, where the logs are loaded.
+    GameObject& objectivePanel =
+        k.panel(root, "CraneObjectivePanel", {0.5f, 1}, {0, -138}, {380, 40}, look::kHudButton).gameObject();
+    objectivePanel.getComponent<platform::Image>()->raycastTarget = false;
+    platform::Text& objective =
+        k.label(objectivePanel, "CraneObjectiveText", "", {0.5f, 0.5f}, {0, 0}, {364, 36}, look::kSmall);
+    objective.minFontSize = 14;
+    s.hud->objectiveTexts.emplace_back(&objective);
 
     s.baseStick =
         &stick(k, root, "CraneBaseStick", "BASE", {0, 0}, {50, 50}, "RotationStickHor", "RotationStickVer");

@@ -126,6 +126,14 @@ void buildHud(Screens& s) {
         &k.label(crashPanel, "CrashCounter", "0 / 0", {1, 0.5f}, {-10, 0}, {100, 44}, look::kBody);
     timerPanel.setActive(false);
     crashPanel.setActive(false);
+    // Below them, what the run asks for.
+    GameObject& objectivePanel =
+        k.panel(root, "ObjectivePanel", {0.5f, 1}, {0, -140}, {380, 40}, look::kHudButton).gameObject();
+    objectivePanel.getComponent<platform::Image>()->raycastTarget = false;
+    platform::Text& objective =
+        k.label(objectivePanel, "ObjectiveText", "", {0.5f, 0.5f}, {0, 0}, {364, 36}, look::kSmall);
+    objective.minFontSize = 14;
+    hud.objectiveTexts = {&objective};
 
     // Top-right: gauges.
     GameObject& gauges = k.panel(root, "Gauges", {1, 1}, {-20, -20}, {300, 100}).gameObject();
@@ -215,6 +223,34 @@ void buildHud(Screens& s) {
     hud.gearBoxButton =
         &k.button(gearBox, "GearBoxButton", "D / R", {0.5f, 1}, {0, 0}, {110, 64}, {}, look::kHudButton);
     s.gearBox = &gearBox;
+
+    // Left, above the wheel: speed, gear and the drivetrain tags, read while moving.
+    GameObject& speedo = k.panel(root, "Speedometer", {0, 0}, {40, 284}, {240, 96}).gameObject();
+    speedo.getComponent<platform::Image>()->raycastTarget = false;
+    platform::Text& speed = k.label(speedo, "SpeedText", "0", {0, 1}, {8, -2}, {100, 60}, look::kHeading);
+    speed.horizontal = platform::TextHAlign::Right;
+    speed.bold = true;
+    k.label(speedo, "SpeedUnit", "km/h", {0, 1}, {112, -20}, {56, 30}, look::kSmall).horizontal =
+        platform::TextHAlign::Left;
+    platform::Text& gear =
+        k.label(speedo, "GearText", "D1", {1, 1}, {-8, -2}, {60, 60}, look::kHeading, look::kAccent);
+    gear.bold = true;
+    gear.horizontal = platform::TextHAlign::Right;
+    // Each tag lights over its dimmed self while its toggle is on.
+    auto tag = [&](const char* name, const char* text, float x) -> GameObject& {
+        k.label(speedo, std::string(name) + "Dim", text, {0, 0}, {x, 4}, {80, 30}, look::kSmall,
+                {0.6f, 0.6f, 0.6f, 0.45f});
+        GameObject& lit =
+            k.label(speedo, name, text, {0, 0}, {x, 4}, {80, 30}, look::kSmall, look::kAccent).gameObject();
+        lit.setActive(false);
+        return lit;
+    };
+    GameObject& lowTag = tag("LowGearTag", "LOW", 40);
+    GameObject& diffTag = tag("DiffLockTag", "DIFF", 128);
+    hud.speedText = &speed;
+    hud.gearText = &gear;
+    hud.lowGearTag = lowTag;
+    hud.diffLockTag = diffTag;
 
     // Bottom-left: the wheel, or the arrows.
     s.steeringWheel = &steeringWheel(k, root);

@@ -94,8 +94,11 @@ void buildLoseScreen(Screens& s) {
     platform::Ref<UIMaster> h = s.hud;
     GameObject& root = k.screen(screen_names::Lose, layer::Result);
     GameObject& box = resultBox(k, root, "LEVEL FAILED", look::kBad);
-    k.label(box, "Hint", "The truck did not make it. Try again?", {0.5f, 0.5f}, {0, 40}, {680, 50},
-            look::kBody);
+    // Why: the lose path fills it in before the screen shows.
+    platform::Text& cause = k.label(box, "LoseCause", "", {0.5f, 0.5f}, {0, 50}, {680, 80}, look::kBody);
+    cause.shrinkToFit = true;
+    cause.minFontSize = 16;
+    s.hud->loseCauseText = &cause;
     k.button(
         box, "Restart", "RESTART", {0.5f, 0}, {-190, 40}, {300, 90}, [h] { h->Restart(); }, look::kAccent,
         look::kInk);

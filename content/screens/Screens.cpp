@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/HudTextsFile.h"
 #include "content/screens/MenuScreens.h"
 #include "content/screens/SettingsScreen.h"
 #include "equipment/CraneMode.h"
@@ -69,6 +70,7 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     buildSettingsScreen(s);
 
     UIMaster& hud = *s.hud;
+    hud.texts = HudTextsFile::loadShipped();
     hud.tutorCanvas = s.tutorial;
     hud.chooseSteeringScreen = s.steeringChoice;
     hud.rateUsPrompt = s.rateUs;
