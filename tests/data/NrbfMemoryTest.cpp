@@ -42,16 +42,27 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An AddressSanitizer build reserves terabytes of shadow address space and pads every allocation:
+// there the worst cases still run (for memory errors), but no cap is set and no peak is judged.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasured = false;
+#else
+constexpr bool kMeasured = true;
+#endif
+
 // A fault that runs away with memory fails as bad_alloc here instead of taking the machine.
 class AddressSpaceCap {
   public:
     AddressSpaceCap() {
+        if (!kMeasured) return;
         getrlimit(RLIMIT_AS, &old_);
         rlimit l = old_;
         l.rlim_cur = std::min<rlim_t>(old_.rlim_cur, rlim_t{6} << 30);
         setrlimit(RLIMIT_AS, &l);
     }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &old_); }
+    ~AddressSpaceCap() {
+        if (kMeasured) setrlimit(RLIMIT_AS, &old_);
+    }
 
   private:
     rlimit old_{};
@@ -77,8 +88,10 @@ ToolRun runTool(const std::vector<std::string>& args, const TempFolder& tmp) {
     ToolRun r;
     const pid_t pid = fork();
     if (pid == 0) {
-        rlimit l{rlim_t{2} << 30, rlim_t{2} << 30};
-        setrlimit(RLIMIT_AS, &l);
+        if (kMeasured) {
+            rlimit l{rlim_t{2} << 30, rlim_t{2} << 30};
+            setrlimit(RLIMIT_AS, &l);
+        }
         const int out = open("/dev/null", O_WRONLY);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
@@ -112,8 +125,9 @@ TEST_P(NrbfMemory, TheReaderReadsOrRefusesWithinTheBound) {
         nrbf::readStream(bytes, g);
     } catch (const nrbf::FormatError&) {
     }
-    EXPECT_LE(peak.bytes(), bound(bytes))
-        << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
+    if (kMeasured)
+        EXPECT_LE(peak.bytes(), bound(bytes))
+            << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
 }
 
 TEST_P(NrbfMemory, TheDumpWritesOrRefusesWithinTheBound) {
@@ -134,8 +148,9 @@ TEST_P(NrbfMemory, TheDumpWritesOrRefusesWithinTheBound) {
         EXPECT_EQ(written, 0u) << "a refused dump writes nothing";
         EXPECT_NE(error.find("the file expands beyond"), std::string::npos) << error;
     }
-    EXPECT_LE(peak.bytes(), bound(bytes))
-        << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
+    if (kMeasured)
+        EXPECT_LE(peak.bytes(), bound(bytes))
+            << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
 }
 
 TEST_P(NrbfMemory, TheToolDumpsOrFailsWithOneLineWithinTheBound) {
@@ -151,7 +166,7 @@ TEST_P(NrbfMemory, TheToolDumpsOrFailsWithOneLineWithinTheBound) {
     }
     // The whole process, code and libraries included.
     EXPECT_GT(r.peakRss, 0u);
-    EXPECT_LE(r.peakRss, bound(worst().bytes)) << mib(r.peakRss) << " resident";
+    if (kMeasured) EXPECT_LE(r.peakRss, bound(worst().bytes)) << mib(r.peakRss) << " resident";
 }
 
 TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
@@ -169,7 +184,8 @@ TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
             // What the game logs when it replaces the save.
             EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
         }
-        EXPECT_LE(peak.bytes(), bound(worst().bytes)) << mib(peak.bytes()) << " loading as " << loader;
+        if (kMeasured)
+            EXPECT_LE(peak.bytes(), bound(worst().bytes)) << mib(peak.bytes()) << " loading as " << loader;
     }
 }
 
@@ -185,5 +201,5 @@ TEST(NrbfMemoryBuild, ADeeplyNestedDocumentFailsWithOneLineWithinTheBound) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "loghaul-save: " + in + ": $: nested deeper than 128 levels\n");
     EXPECT_GT(r.peakRss, 0u);
-    EXPECT_LE(r.peakRss, bound(text)) << mib(r.peakRss) << " resident";
+    if (kMeasured) EXPECT_LE(r.peakRss, bound(text)) << mib(r.peakRss) << " resident";
 }
