@@ -125,9 +125,10 @@ TEST_P(NrbfMemory, TheReaderReadsOrRefusesWithinTheBound) {
         nrbf::readStream(bytes, g);
     } catch (const nrbf::FormatError&) {
     }
-    if (kMeasured)
+    if (kMeasured) {
         EXPECT_LE(peak.bytes(), bound(bytes))
             << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
+    }
 }
 
 TEST_P(NrbfMemory, TheDumpWritesOrRefusesWithinTheBound) {
@@ -148,9 +149,10 @@ TEST_P(NrbfMemory, TheDumpWritesOrRefusesWithinTheBound) {
         EXPECT_EQ(written, 0u) << "a refused dump writes nothing";
         EXPECT_NE(error.find("the file expands beyond"), std::string::npos) << error;
     }
-    if (kMeasured)
+    if (kMeasured) {
         EXPECT_LE(peak.bytes(), bound(bytes))
             << mib(peak.bytes()) << " for a file of " << bytes.size() << " bytes";
+    }
 }
 
 TEST_P(NrbfMemory, TheToolDumpsOrFailsWithOneLineWithinTheBound) {
@@ -166,7 +168,9 @@ TEST_P(NrbfMemory, TheToolDumpsOrFailsWithOneLineWithinTheBound) {
     }
     // The whole process, code and libraries included.
     EXPECT_GT(r.peakRss, 0u);
-    if (kMeasured) EXPECT_LE(r.peakRss, bound(worst().bytes)) << mib(r.peakRss) << " resident";
+    if (kMeasured) {
+        EXPECT_LE(r.peakRss, bound(worst().bytes)) << mib(r.peakRss) << " resident";
+    }
 }
 
 TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
@@ -184,8 +188,9 @@ TEST_P(NrbfMemory, TheGameLoadsOrCannotReadTheSaveWithinTheBound) {
             // What the game logs when it replaces the save.
             EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
         }
-        if (kMeasured)
+        if (kMeasured) {
             EXPECT_LE(peak.bytes(), bound(worst().bytes)) << mib(peak.bytes()) << " loading as " << loader;
+        }
     }
 }
 
@@ -201,5 +206,7 @@ TEST(NrbfMemoryBuild, ADeeplyNestedDocumentFailsWithOneLineWithinTheBound) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "loghaul-save: " + in + ": $: nested deeper than 128 levels\n");
     EXPECT_GT(r.peakRss, 0u);
-    if (kMeasured) EXPECT_LE(r.peakRss, bound(text)) << mib(r.peakRss) << " resident";
+    if (kMeasured) {
+        EXPECT_LE(r.peakRss, bound(text)) << mib(r.peakRss) << " resident";
+    }
 }
