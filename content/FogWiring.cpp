@@ -8,7 +8,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "ui/FogExplorer.h"
+#include "ui/MapView.h"
 #include "ui/MinimapMaster.h"
+#include "ui/UIMaster.h"
+#include "platform/ui/EventTrigger.h"
 
 namespace loghaul::content {
 
@@ -30,6 +33,48 @@ class MinimapCarDot : public platform::Component {
         dot->setAnchoredPosition((n - 0.5f) * kMinimapSize);
     }
 };
+
+// The map screen over the driving HUD: MAP opens it (time stands still while it shows), its
+// close button, Escape, M or the pad's B close it.
+void buildMapScreen(Screens& screens, platform::FogMap& fog, FogExplorer& explorer) {
+    ScreenKit& k = screens.kit;
+    platform::GameObject& root = k.screen("MapScreen", 5);
+    k.shade(root, {0.02f, 0.03f, 0.03f, 1});
+    platform::Image& picture = k.panel(root, "MapPicture", {0.5f, 0.5f}, {0, 0}, {700, 700}, {1, 1, 1, 1});
+    picture.cornerRadius = 0;
+    explorer.fullMap = &picture;
+    platform::Image& truck =
+        k.panel(picture.gameObject(), "MapTruck", {0.5f, 0.5f}, {0, 0}, {18, 30}, look::kBad);
+    truck.raycastTarget = false;
+    k.panel(truck.gameObject(), "Nose", {0.5f, 1}, {0, 0}, {8, 10}, look::kPaper).raycastTarget = false;
+    auto& view = root.addComponent<MapView>();
+    view.picture = picture.rectTransform();
+    view.truckMarker = truck.rectTransform();
+    view.worldMin = fog.worldMin;
+    view.worldSize = fog.worldSize;
+    platform::Ref<MapView> v = view;
+    auto& drag = picture.gameObject().addComponent<platform::EventTrigger>();
+    drag.add(platform::EventTriggerType::Drag, [v](const platform::PointerEventData& e) {
+        const float scale = v->picture->screenScale().x;
+        if (scale > 0) v->panBy(e.delta / scale);
+    });
+    platform::Ref<platform::GameObject> r = root;
+    platform::Ref<UIMaster> hud = screens.hud;
+    auto close = [r, hud] {
+        if (!r->activeSelf()) return;
+        r->setActive(false);
+        if (hud) hud->MapBtn();
+    };
+    view.close = close;
+    k.button(root, "MapClose", "CLOSE", {1, 1}, {-20, -20}, {150, 70}, close, look::kAccent, look::kInk);
+    k.button(
+        root, "MapZoomIn", "+", {1, 0}, {-20, 110}, {80, 80}, [v] { v->zoomBy(1.5f); }, look::kHudButton);
+    k.button(
+        root, "MapZoomOut", "-", {1, 0}, {-20, 20}, {80, 80}, [v] { v->zoomBy(1 / 1.5f); }, look::kHudButton);
+    k.label(root, "MapHint", "DRAG / WHEEL / ARROWS / + -", {0, 0}, {20, 20}, {520, 40}, look::kSmall);
+    root.setActive(false);
+    screens.button("MapBtn").onClick.add([r] { r->setActive(true); });
+}
 
 }  // namespace
 
@@ -60,6 +105,7 @@ void wireFog(platform::FogMap& fog, const MapLayout& map, const MapPicture& pict
     follow.carPoint = carPoint;
     follow.worldMin = fog.worldMin;
     follow.worldSize = fog.worldSize;
+    buildMapScreen(screens, fog, explorer);
 }
 
 }  // namespace loghaul::content

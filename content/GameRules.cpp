@@ -61,6 +61,7 @@
 #include "services/RescueLogic.h"
 #include "services/RescueMaster.h"
 #include "services/VehicleRules.h"
+#include "ui/GuideMarker.h"
 #include "world/AudioMaster.h"
 #include "world/DayTimeMaster.h"
 #include "world/Sounds.h"
@@ -299,6 +300,10 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
 
     wireMap(parts, content);
     wireTruck(truck, screens);
+    auto& guide = truck.guideArrow->addComponent<GuideMarker>();
+    guide.loadBed = truck.cargoSpawnPoint;
+    guide.refuelStations = parts.props.refuelStations;
+    guide.repairStations = parts.props.repairStations;
     scene.create("KeyboardControls", &masters.transform())
         .addComponent<KeyboardControls>()
         .setCar(*truck.controller.get());

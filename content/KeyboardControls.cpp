@@ -100,8 +100,9 @@ void KeyboardControls::onFrame() {
         return;
     }
     // Pause works from the pause screen too, so it is checked before the state. Over the settings
-    // overlay Escape belongs to its key capture.
-    if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen")) {
+    // overlay Escape belongs to its key capture, over the map screen to its closing.
+    if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen") &&
+        !showing(engine(), "MapScreen")) {
         const GameState s = GameMaster::instance->gameState;
         if (s == GameState::Play || s == GameState::Pause) {
             if (auto* ui = engine().find<platform::UiSystem>())

@@ -4,6 +4,7 @@
 
 #include "content/ContentNames.h"
 #include "content/Lights.h"
+#include "content/FacingArrow.h"
 #include "content/MeshBuilder.h"
 #include "equipment/Manipulator.h"
 #include "platform/audio/AudioSource.h"
@@ -56,6 +57,24 @@ GameObject& wheelModel(Scene& scene, Transform& parent, const std::string& name,
     GameObject& o = scene.create(name, &parent);
     o.addComponent<MeshRenderer>(mesh);
     return o;
+}
+
+// A pointing arrow: the object turns to the heading, its child "Shape" (a flat, thick arrow)
+// faces the camera about that heading.
+GameObject& pointerArrow(Scene& scene, Transform& car, const std::string& name, const glm::vec4& colour) {
+    GameObject& arrow = scene.create(name, &car);
+    arrow.transform().setLocalPosition({0, 6.9f, 6.0f});
+    GameObject& shape = scene.create("Shape", &arrow.transform());
+    shape.transform().setLocalScale(glm::vec3(2.2f));
+    MeshBuilder a;
+    a.box(MeshBuilder::place({0, 0, -0.35f}), {0.38f, 0.14f, 0.9f}, colour);
+    a.roof(MeshBuilder::place({0, 0, 0.1f}, glm::vec3(-90, 0, 0)), {0.95f, 0.7f, 0.14f}, colour);
+    auto& r = shape.addComponent<MeshRenderer>(a.build(name));
+    r.lit = false;
+    // Shown by its rule while a level that needs it runs.
+    r.setEnabled(false);
+    shape.addComponent<FacingArrow>();
+    return arrow;
 }
 
 }  // namespace
@@ -208,20 +227,10 @@ void TruckBuilder::buildBody(Scene& scene, TruckParts& parts) {
 
     parts.headlights = Lights::buildHeadlights(scene, ct, 3.62f, 1.45f, 0.85f);
 
-    // The direction arrow over the cab: a flat arrow pointing along its forward axis.
-    GameObject& arrow = scene.create("DirectionArrow", &ct);
-    // Above the crane's top, so the rig never hides it.
-    arrow.transform().setLocalPosition({0, 7.6f, 1.1f});
-    arrow.transform().setLocalScale(glm::vec3(1.8f));
-    MeshBuilder a;
-    const glm::vec4 green(0.25f, 0.95f, 0.35f, 1);
-    a.box(MeshBuilder::place({0, 0, -0.35f}), {0.35f, 0.12f, 0.9f}, green);
-    a.roof(MeshBuilder::place({0, 0, 0.1f}, glm::vec3(-90, 0, 0)), {0.9f, 0.7f, 0.12f}, green);
-    auto& ar = arrow.addComponent<MeshRenderer>(a.build("DirectionArrow"));
-    ar.lit = false;
-    // Shown by the direction rule while a route level runs.
-    ar.setEnabled(false);
-    parts.directionArrow = &arrow;
+    // The direction arrow, and the guide arrow of the loading levels and freeride in the same place
+    // (the two never show together): in front of and above the cab, below the chase camera.
+    parts.directionArrow = &pointerArrow(scene, ct, "DirectionArrow", {0.25f, 0.95f, 0.35f, 1});
+    parts.guideArrow = &pointerArrow(scene, ct, "GuideArrow", {1.0f, 0.7f, 0.1f, 1});
 }
 
 void TruckBuilder::buildEffects(Scene& scene, TruckParts& parts, const TruckTuning& tuning) {

@@ -59,8 +59,9 @@ struct TruckParts {
     platform::Ref<platform::GameObject> winchPoint;
     // A trigger volume ahead of the bumper that meets trees before the cab does.
     platform::Ref<platform::GameObject> breaker;
-    // The direction arrow over the cab.
+    // The direction arrow over the cab, and the guide arrow in its place.
     platform::Ref<platform::GameObject> directionArrow;
+    platform::Ref<platform::GameObject> guideArrow;
     CraneRig crane;
     platform::Ref<Manipulator> manipulator;  // the crane's logic, on the car
 };

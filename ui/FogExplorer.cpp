@@ -51,7 +51,9 @@ void FogExplorer::explore(const glm::vec3& position) {
 void FogExplorer::redraw() {
     platform::FogMap* fog = platform::FogMap::active;
     if (!minimap || !fog || mapSize <= 0) return;
-    minimap->setPicture(std::make_shared<platform::RgbaImage>(compose(mapRgb, mapSize, *fog)));
+    auto picture = std::make_shared<const platform::RgbaImage>(compose(mapRgb, mapSize, *fog));
+    minimap->setPicture(picture);
+    if (fullMap) fullMap->setPicture(picture);
     dirty_ = false;
     sinceRedraw_ = 0;
 }

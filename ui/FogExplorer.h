@@ -29,6 +29,8 @@ class FogExplorer : public platform::Component {
     std::vector<std::uint8_t> mapRgb;
     int mapSize = 0;
     platform::Ref<platform::Image> minimap;
+    // The map screen's picture, drawn from the same fog.
+    platform::Ref<platform::Image> fullMap;
 
     // The fog over the map: explored pixels as drawn, fogged ones darkened by their fog value.
     static platform::RgbaImage compose(const std::vector<std::uint8_t>& rgb, int size,
