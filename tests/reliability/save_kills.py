@@ -14,13 +14,18 @@ Then every point (rename 1..R, fsync 1..2R, disk full from write 1..R) is checke
 
   whole      every save file on disk parses (loghaul-save dump; settings.json as JSON)
   kept       each file holds the content of its last completed save, byte for byte
-  paid       gold equals the prepared gold plus the bonus of each level newly stored as cleared
+  paid       gold equals the prepared gold plus the bonus of each level newly won: stored as
+             cleared in GameData.dat, or named by the win marker in settings.json ("winNotSaved":
+             paid, its clear finished at the next start); only levels the whole run wins
              (more: the payout was kept without the clear, so a replay pays the level twice;
              less: the payout was lost)
-  pose       the stored freeride pose is whole: the one before the run or the one it saved
+  pose       the stored freeride pose with its fuel and condition is whole: the one before the
+             run or the one it saved
   ran        a full disk does not end the run differently from the reference run
   restart    a second start on the folder reads it back (no file set aside as damaged, no save
-             "not loaded"), shows the stored level states and gold, sweeps the temporary files
+             "not loaded"), shows the stored level states with a marked win cleared and the
+             gold paid once, sweeps the temporary files, and leaves them saved: the marked win's
+             clear in GameData.dat, the marker gone, the gold unchanged
   spawn      ...and puts the freeride truck on the ground, where it stays (scenario `expect height`)
 """
 
@@ -38,7 +43,8 @@ from pathlib import Path
 
 SAVES = ("GameData.dat", "playerDatav0_2.dat", "settings.json")
 POSE_KEYS = ("HasFreeRidePos", "playerPosX", "playerPosY", "playerPosZ", "playerRotX", "playerRotY",
-             "playerRotZ")
+             "playerRotZ", "fuel", "durability")
+WIN_MARKER = "winNotSaved"
 LEVEL_STATES = {0: "Close", 1: "Open", 2: "Clear"}
 KILLED = -9
 RUN_TIMEOUT = 600
@@ -110,8 +116,9 @@ def settings_values(data):
 
 
 def game_state(files, game):
-    """Level states, bonuses and gold and the pose, as the files hold them (None for missing)."""
-    state = {"levels": None, "gold": 0, "pose": None}
+    """Level states, bonuses, gold, the win marker and the pose, as the files hold them (None for
+    missing)."""
+    state = {"levels": None, "gold": 0, "pose": None, "marker": None}
     if "GameData.dat" in files:
         with tempfile.NamedTemporaryFile(dir=game.work, suffix=".dat") as tmp:
             tmp.write(files["GameData.dat"])
@@ -122,6 +129,7 @@ def game_state(files, game):
     if "settings.json" in files:
         values = settings_values(files["settings.json"])
         state["gold"] = values.get("gold", 0)
+        state["marker"] = values.get(WIN_MARKER)
         pose = tuple(values.get(k) for k in POSE_KEYS)
         state["pose"] = pose if any(v is not None for v in pose) else None
     return state
@@ -137,9 +145,26 @@ def cleared(levels):
     return {i for i, (s, _) in enumerate(levels or []) if s == 2}
 
 
+def won(state):
+    """The levels the folder holds as won: cleared, or paid with the clear owed (the win marker)."""
+    marker = state["marker"]
+    return cleared(state["levels"]) | ({marker} if marker is not None else set())
+
+
+def after_restart(state):
+    """The level states a start on the folder shows: the marked win cleared, the next level open."""
+    levels = list(state["levels"] or [])
+    marker = state["marker"]
+    if levels and marker is not None and 0 <= marker < len(levels):
+        levels[marker] = (2, levels[marker][1])
+        if marker + 1 < len(levels) and levels[marker + 1][0] == 0:
+            levels[marker + 1] = (1, levels[marker + 1][1])
+    return levels
+
+
 def restart_scenario(state):
     lines = ["frames 2"]
-    for i, (s, _) in enumerate(state["levels"] or []):
+    for i, (s, _) in enumerate(after_restart(state)):
         lines.append(f"expect level {i + 1} {LEVEL_STATES[s]}")
     lines.append(f"expect gold {state['gold']}")
     # Tolerated when they fail: the steering choice shows only on an installation's first run.
@@ -149,7 +174,7 @@ def restart_scenario(state):
     navigation_to = len(lines)
     lines += ["expect state Play", "expect mode FREERIDE"]
     pose = state["pose"]
-    if pose and all(v is not None for v in pose):
+    if pose and all(v is not None for v in pose[:7]):
         lines.append(f"expect distance {pose[1]} {pose[2]} {pose[3]} < 3")
     # On the ground, then still on it: a truck put under the terrain falls through it.
     lines += ["wait 1", "expect height >= -1", "expect height <= 2", "wait 3", "print position",
@@ -198,13 +223,22 @@ def check_point(game, case, kind, n, keep):
         before = game_state(case.files_after(0), game)
         now = game_state(on_disk, game)
         final = game_state(case.files_after(len(case.versions)), game)
-        new = cleared(now["levels"]) - cleared(before["levels"])
-        owed = before["gold"] + sum(now["levels"][i][1] for i in new)
+        new = won(now) - won(before)
+        levels = now["levels"] or final["levels"] or []
+        if now["marker"] is not None and not 0 <= now["marker"] < len(levels):
+            faults.append(("paid", f"the win marker names level index {now['marker']}, not in the career"))
+        new &= set(range(len(levels)))
+        owed = before["gold"] + sum(levels[i][1] for i in new)
+        marked = f" (level {now['marker'] + 1} marked won)" if now["marker"] is not None else ""
         if now["gold"] > owed:
             faults.append(("paid", f"gold {now['gold']} with levels {sorted(i + 1 for i in new)} newly "
-                                   f"cleared, {owed} owed: the payout is kept without the clear"))
+                                   f"won{marked}, {owed} owed: the payout is kept without the clear"))
         elif now["gold"] < owed:
-            faults.append(("paid", f"gold {now['gold']}, {owed} owed: a payout is lost"))
+            faults.append(("paid", f"gold {now['gold']} with levels {sorted(i + 1 for i in new)} newly "
+                                   f"won{marked}, {owed} owed: a payout is lost"))
+        if new - won(final):
+            faults.append(("paid", f"levels {sorted(i + 1 for i in new - won(final))} stored as won, "
+                                   f"which the run does not win"))
         if now["pose"] not in (before["pose"], final["pose"]):
             faults.append(("pose", f"stored pose {show(now['pose'])} is neither the earlier "
                                    f"{show(before['pose'])} nor the saved {show(final['pose'])}"))
@@ -217,6 +251,7 @@ def check_point(game, case, kind, n, keep):
 
 
 def check_restart(game, folder, state):
+    """Starts the game again on the folder: what it shows, and what it leaves saved."""
     faults = []
     script, navigation = restart_scenario(state)
     scn = folder.with_suffix(".scn")
@@ -240,6 +275,22 @@ def check_restart(game, folder, state):
             _, why = game.dump(folder / name)
             if why:
                 faults.append(("restart", f"after the second start: {why}"))
+    if any(f[0] == "restart" and f[1].startswith("after the second start") for f in faults):
+        return faults
+    # The start finishes a marked win: its clear is written, the marker removed, nothing paid again.
+    saved = game_state({n: (folder / n).read_bytes() for n in SAVES if (folder / n).exists()}, game)
+    if saved["marker"] is not None:
+        faults.append(("restart", f"after the second start the win marker of level {saved['marker'] + 1} "
+                                  f"is still stored"))
+    if saved["gold"] != state["gold"]:
+        faults.append(("restart", f"after the second start the stored gold is {saved['gold']}, "
+                                  f"{state['gold']} before it"))
+    expected = [s for s, _ in after_restart(state)]
+    stored = [s for s, _ in saved["levels"] or []]
+    if expected and stored != expected:
+        faults.append(("restart", "after the second start GameData.dat holds levels " +
+                       " ".join(LEVEL_STATES[s] for s in stored) + ", not " +
+                       " ".join(LEVEL_STATES[s] for s in expected)))
     return faults
 
 
