@@ -24,8 +24,9 @@ Then every point (rename 1..R, fsync 1..2R, disk full from write 1..R) is checke
   ran        a full disk does not end the run differently from the reference run
   restart    a second start on the folder reads it back (no file set aside as damaged, no save
              "not loaded"), shows the stored level states with a marked win cleared and the
-             gold paid once, sweeps the temporary files, and leaves them saved: the marked win's
-             clear in GameData.dat, the marker gone, the gold unchanged
+             gold paid once, sweeps the temporary files
+  finished   ...and leaves that saved: the marked win's clear in GameData.dat, the marker gone,
+             the gold unchanged
   spawn      ...and puts the freeride truck on the ground, where it stays (scenario `expect height`)
 """
 
@@ -280,15 +281,15 @@ def check_restart(game, folder, state):
     # The start finishes a marked win: its clear is written, the marker removed, nothing paid again.
     saved = game_state({n: (folder / n).read_bytes() for n in SAVES if (folder / n).exists()}, game)
     if saved["marker"] is not None:
-        faults.append(("restart", f"after the second start the win marker of level {saved['marker'] + 1} "
-                                  f"is still stored"))
+        faults.append(("finished", f"after the second start the win marker of level {saved['marker'] + 1} "
+                                   f"is still stored"))
     if saved["gold"] != state["gold"]:
-        faults.append(("restart", f"after the second start the stored gold is {saved['gold']}, "
-                                  f"{state['gold']} before it"))
+        faults.append(("finished", f"after the second start the stored gold is {saved['gold']}, "
+                                   f"{state['gold']} before it"))
     expected = [s for s, _ in after_restart(state)]
     stored = [s for s, _ in saved["levels"] or []]
     if expected and stored != expected:
-        faults.append(("restart", "after the second start GameData.dat holds levels " +
+        faults.append(("finished", "after the second start GameData.dat holds levels " +
                        " ".join(LEVEL_STATES[s] for s in stored) + ", not " +
                        " ".join(LEVEL_STATES[s] for s in expected)))
     return faults
@@ -404,7 +405,7 @@ def main():
         if faults:
             print(f"FAIL {case.name} {kind} {n}: " + "; ".join(f"[{c}] {d}" for c, d in faults))
     failing = [p for p, f in results.items() if f]
-    lost = [p for p, f in results.items() if any(c in ("kept", "paid", "pose") for c, _ in f)]
+    lost = [p for p, f in results.items() if any(c in ("kept", "paid", "pose", "finished") for c, _ in f)]
     print(f"\n{len(results)} fault points ({sum(1 for p in results if p[1] != 'full')} kills, "
           f"{sum(1 for p in results if p[1] == 'full')} full disks), {len(failing)} failed, "
           f"{len(lost)} with progress lost or torn; {time.monotonic() - started:.0f} s")
