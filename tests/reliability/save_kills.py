@@ -184,7 +184,8 @@ def restart_scenario(state):
 
 
 def check_point(game, case, kind, n, keep):
-    """Runs one fault point; returns the list of (check, detail) that failed."""
+    """Runs one fault point; returns the list of (check, detail) that failed, and whether the
+    folder held a paid win whose clear the next start had to finish."""
     folder = game.work / f"{case.name}-{kind}-{n}"
     shutil.rmtree(folder, ignore_errors=True)
     if case.prepared:
@@ -220,6 +221,7 @@ def check_point(game, case, kind, n, keep):
             what = "missing" if name not in on_disk else "not the last completed save"
             faults.append(("kept", f"{name} {what} (after {completed} completed saves)"))
 
+    unfinished = False
     if not any(f[0] == "whole" for f in faults):
         before = game_state(case.files_after(0), game)
         now = game_state(on_disk, game)
@@ -243,12 +245,13 @@ def check_point(game, case, kind, n, keep):
         if now["pose"] not in (before["pose"], final["pose"]):
             faults.append(("pose", f"stored pose {show(now['pose'])} is neither the earlier "
                                    f"{show(before['pose'])} nor the saved {show(final['pose'])}"))
+        unfinished = now["marker"] is not None and now["marker"] not in cleared(now["levels"])
         faults += check_restart(game, folder, now)
 
     if not faults and not keep:
         shutil.rmtree(folder, ignore_errors=True)
         folder.with_suffix(".scn").unlink(missing_ok=True)
-    return faults
+    return faults, unfinished
 
 
 def check_restart(game, folder, state):
@@ -394,8 +397,10 @@ def main():
             print(f"{case.name}: {r} saves per run ({' '.join(case.args)})", flush=True)
         jobs = {pool.submit(check_point, game, c, k, n, a.keep): (c, k, n) for c, k, n in points}
         results = {}
+        unfinished = 0
         for job in futures.as_completed(jobs):
-            results[jobs[job]] = job.result()
+            results[jobs[job]], pending = job.result()
+            unfinished += pending
 
     failed_checks = {}
     for (case, kind, n), faults in sorted(results.items(), key=lambda r: (r[0][0].name, r[0][1], r[0][2])):
@@ -409,6 +414,7 @@ def main():
     print(f"\n{len(results)} fault points ({sum(1 for p in results if p[1] != 'full')} kills, "
           f"{sum(1 for p in results if p[1] == 'full')} full disks), {len(failing)} failed, "
           f"{len(lost)} with progress lost or torn; {time.monotonic() - started:.0f} s")
+    print(f"  {unfinished} point(s) left a paid win with its clear owed to the next start")
     for check, count in sorted(failed_checks.items()):
         print(f"  [{check}] failed at {count} point(s)")
 
