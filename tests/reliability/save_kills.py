@@ -14,13 +14,19 @@ Then every point (rename 1..R, fsync 1..2R, disk full from write 1..R) is checke
 
   whole      every save file on disk parses (loghaul-save dump; settings.json as JSON)
   kept       each file holds the content of its last completed save, byte for byte
-  paid       gold equals the prepared gold plus the bonus of each level newly stored as cleared
+  paid       gold equals the prepared gold plus the bonus of each level newly won: stored as
+             cleared in GameData.dat, or named by the win marker in settings.json ("winNotSaved":
+             paid, its clear finished at the next start); only levels the whole run wins
              (more: the payout was kept without the clear, so a replay pays the level twice;
              less: the payout was lost)
-  pose       the stored freeride pose is whole: the one before the run or the one it saved
+  pose       the stored freeride pose with its fuel and condition is whole: the one before the
+             run or the one it saved
   ran        a full disk does not end the run differently from the reference run
   restart    a second start on the folder reads it back (no file set aside as damaged, no save
-             "not loaded"), shows the stored level states and gold, sweeps the temporary files
+             "not loaded"), shows the stored level states with a marked win cleared and the
+             gold paid once, sweeps the temporary files
+  finished   ...and leaves that saved: the marked win's clear in GameData.dat, the marker gone,
+             the gold unchanged
   spawn      ...and puts the freeride truck on the ground, where it stays (scenario `expect height`)
 """
 
@@ -38,7 +44,8 @@ from pathlib import Path
 
 SAVES = ("GameData.dat", "playerDatav0_2.dat", "settings.json")
 POSE_KEYS = ("HasFreeRidePos", "playerPosX", "playerPosY", "playerPosZ", "playerRotX", "playerRotY",
-             "playerRotZ")
+             "playerRotZ", "fuel", "durability")
+WIN_MARKER = "winNotSaved"
 LEVEL_STATES = {0: "Close", 1: "Open", 2: "Clear"}
 KILLED = -9
 RUN_TIMEOUT = 600
@@ -110,8 +117,9 @@ def settings_values(data):
 
 
 def game_state(files, game):
-    """Level states, bonuses and gold and the pose, as the files hold them (None for missing)."""
-    state = {"levels": None, "gold": 0, "pose": None}
+    """Level states, bonuses, gold, the win marker and the pose, as the files hold them (None for
+    missing)."""
+    state = {"levels": None, "gold": 0, "pose": None, "marker": None}
     if "GameData.dat" in files:
         with tempfile.NamedTemporaryFile(dir=game.work, suffix=".dat") as tmp:
             tmp.write(files["GameData.dat"])
@@ -122,6 +130,7 @@ def game_state(files, game):
     if "settings.json" in files:
         values = settings_values(files["settings.json"])
         state["gold"] = values.get("gold", 0)
+        state["marker"] = values.get(WIN_MARKER)
         pose = tuple(values.get(k) for k in POSE_KEYS)
         state["pose"] = pose if any(v is not None for v in pose) else None
     return state
@@ -137,9 +146,26 @@ def cleared(levels):
     return {i for i, (s, _) in enumerate(levels or []) if s == 2}
 
 
+def won(state):
+    """The levels the folder holds as won: cleared, or paid with the clear owed (the win marker)."""
+    marker = state["marker"]
+    return cleared(state["levels"]) | ({marker} if marker is not None else set())
+
+
+def after_restart(state):
+    """The level states a start on the folder shows: the marked win cleared, the next level open."""
+    levels = list(state["levels"] or [])
+    marker = state["marker"]
+    if levels and marker is not None and 0 <= marker < len(levels):
+        levels[marker] = (2, levels[marker][1])
+        if marker + 1 < len(levels) and levels[marker + 1][0] == 0:
+            levels[marker + 1] = (1, levels[marker + 1][1])
+    return levels
+
+
 def restart_scenario(state):
     lines = ["frames 2"]
-    for i, (s, _) in enumerate(state["levels"] or []):
+    for i, (s, _) in enumerate(after_restart(state)):
         lines.append(f"expect level {i + 1} {LEVEL_STATES[s]}")
     lines.append(f"expect gold {state['gold']}")
     # Tolerated when they fail: the steering choice shows only on an installation's first run.
@@ -149,7 +175,7 @@ def restart_scenario(state):
     navigation_to = len(lines)
     lines += ["expect state Play", "expect mode FREERIDE"]
     pose = state["pose"]
-    if pose and all(v is not None for v in pose):
+    if pose and all(v is not None for v in pose[:7]):
         lines.append(f"expect distance {pose[1]} {pose[2]} {pose[3]} < 3")
     # On the ground, then still on it: a truck put under the terrain falls through it.
     lines += ["wait 1", "expect height >= -1", "expect height <= 2", "wait 3", "print position",
@@ -158,7 +184,8 @@ def restart_scenario(state):
 
 
 def check_point(game, case, kind, n, keep):
-    """Runs one fault point; returns the list of (check, detail) that failed."""
+    """Runs one fault point; returns the list of (check, detail) that failed, and whether the
+    folder held a paid win whose clear the next start had to finish."""
     folder = game.work / f"{case.name}-{kind}-{n}"
     shutil.rmtree(folder, ignore_errors=True)
     if case.prepared:
@@ -194,29 +221,41 @@ def check_point(game, case, kind, n, keep):
             what = "missing" if name not in on_disk else "not the last completed save"
             faults.append(("kept", f"{name} {what} (after {completed} completed saves)"))
 
+    unfinished = False
     if not any(f[0] == "whole" for f in faults):
         before = game_state(case.files_after(0), game)
         now = game_state(on_disk, game)
         final = game_state(case.files_after(len(case.versions)), game)
-        new = cleared(now["levels"]) - cleared(before["levels"])
-        owed = before["gold"] + sum(now["levels"][i][1] for i in new)
+        new = won(now) - won(before)
+        levels = now["levels"] or final["levels"] or []
+        if now["marker"] is not None and not 0 <= now["marker"] < len(levels):
+            faults.append(("paid", f"the win marker names level index {now['marker']}, not in the career"))
+        new &= set(range(len(levels)))
+        owed = before["gold"] + sum(levels[i][1] for i in new)
+        marked = f" (level {now['marker'] + 1} marked won)" if now["marker"] is not None else ""
         if now["gold"] > owed:
             faults.append(("paid", f"gold {now['gold']} with levels {sorted(i + 1 for i in new)} newly "
-                                   f"cleared, {owed} owed: the payout is kept without the clear"))
+                                   f"won{marked}, {owed} owed: the payout is kept without the clear"))
         elif now["gold"] < owed:
-            faults.append(("paid", f"gold {now['gold']}, {owed} owed: a payout is lost"))
+            faults.append(("paid", f"gold {now['gold']} with levels {sorted(i + 1 for i in new)} newly "
+                                   f"won{marked}, {owed} owed: a payout is lost"))
+        if new - won(final):
+            faults.append(("paid", f"levels {sorted(i + 1 for i in new - won(final))} stored as won, "
+                                   f"which the run does not win"))
         if now["pose"] not in (before["pose"], final["pose"]):
             faults.append(("pose", f"stored pose {show(now['pose'])} is neither the earlier "
                                    f"{show(before['pose'])} nor the saved {show(final['pose'])}"))
+        unfinished = now["marker"] is not None and now["marker"] not in cleared(now["levels"])
         faults += check_restart(game, folder, now)
 
     if not faults and not keep:
         shutil.rmtree(folder, ignore_errors=True)
         folder.with_suffix(".scn").unlink(missing_ok=True)
-    return faults
+    return faults, unfinished
 
 
 def check_restart(game, folder, state):
+    """Starts the game again on the folder: what it shows, and what it leaves saved."""
     faults = []
     script, navigation = restart_scenario(state)
     scn = folder.with_suffix(".scn")
@@ -240,6 +279,22 @@ def check_restart(game, folder, state):
             _, why = game.dump(folder / name)
             if why:
                 faults.append(("restart", f"after the second start: {why}"))
+    if any(f[0] == "restart" and f[1].startswith("after the second start") for f in faults):
+        return faults
+    # The start finishes a marked win: its clear is written, the marker removed, nothing paid again.
+    saved = game_state({n: (folder / n).read_bytes() for n in SAVES if (folder / n).exists()}, game)
+    if saved["marker"] is not None:
+        faults.append(("finished", f"after the second start the win marker of level {saved['marker'] + 1} "
+                                   f"is still stored"))
+    if saved["gold"] != state["gold"]:
+        faults.append(("finished", f"after the second start the stored gold is {saved['gold']}, "
+                                   f"{state['gold']} before it"))
+    expected = [s for s, _ in after_restart(state)]
+    stored = [s for s, _ in saved["levels"] or []]
+    if expected and stored != expected:
+        faults.append(("finished", "after the second start GameData.dat holds levels " +
+                       " ".join(LEVEL_STATES[s] for s in stored) + ", not " +
+                       " ".join(LEVEL_STATES[s] for s in expected)))
     return faults
 
 
@@ -342,8 +397,10 @@ def main():
             print(f"{case.name}: {r} saves per run ({' '.join(case.args)})", flush=True)
         jobs = {pool.submit(check_point, game, c, k, n, a.keep): (c, k, n) for c, k, n in points}
         results = {}
+        unfinished = 0
         for job in futures.as_completed(jobs):
-            results[jobs[job]] = job.result()
+            results[jobs[job]], pending = job.result()
+            unfinished += pending
 
     failed_checks = {}
     for (case, kind, n), faults in sorted(results.items(), key=lambda r: (r[0][0].name, r[0][1], r[0][2])):
@@ -353,10 +410,11 @@ def main():
         if faults:
             print(f"FAIL {case.name} {kind} {n}: " + "; ".join(f"[{c}] {d}" for c, d in faults))
     failing = [p for p, f in results.items() if f]
-    lost = [p for p, f in results.items() if any(c in ("kept", "paid", "pose") for c, _ in f)]
+    lost = [p for p, f in results.items() if any(c in ("kept", "paid", "pose", "finished") for c, _ in f)]
     print(f"\n{len(results)} fault points ({sum(1 for p in results if p[1] != 'full')} kills, "
           f"{sum(1 for p in results if p[1] == 'full')} full disks), {len(failing)} failed, "
           f"{len(lost)} with progress lost or torn; {time.monotonic() - started:.0f} s")
+    print(f"  {unfinished} point(s) left a paid win with its clear owed to the next start")
     for check, count in sorted(failed_checks.items()):
         print(f"  [{check}] failed at {count} point(s)")
 
