@@ -101,11 +101,13 @@ void KeyboardControls::onFrame() {
     }
     // Pause works from the pause screen too, so it is checked before the state. Over the settings
     // overlay Escape belongs to its key capture.
-    if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen")) {
+    // Escape that already closed a menu this frame is spent.
+    auto* ui = engine().find<platform::UiSystem>();
+    if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen") &&
+        !(ui && ui->tookKeys())) {
         const GameState s = GameMaster::instance->gameState;
         if (s == GameState::Play || s == GameState::Pause) {
-            if (auto* ui = engine().find<platform::UiSystem>())
-                ui->press(s == GameState::Play ? "PauseOn" : "PauseOff");
+            if (ui) ui->press(s == GameState::Play ? "PauseOn" : "PauseOff");
             return;
         }
     }

@@ -291,7 +291,7 @@ void SettingsPanel::beginCapture(const std::string& binding, bool gamepad, int s
         platform::Log::warning("SettingsPanel: no binding '" + binding + "' to capture");
         return;
     }
-    capture_ = Capture{binding, gamepad, slot};
+    capture_ = Capture{binding, gamepad, slot, engine().time().frameCount};
     changed();
 }
 
@@ -305,9 +305,17 @@ void SettingsPanel::resetToDefaults() {
 }
 
 void SettingsPanel::onFrame() {
+    readCapture();
+    // While a key is awaited the arrows and Enter are that key, not a move of the menu's focus.
+    if (auto* ui = engine().find<platform::UiSystem>()) ui->navigationHeld = capturing();
+}
+
+void SettingsPanel::readCapture() {
     if (!capture_) return;
     auto* input = engine().find<platform::Input>();
     if (!input) return;
+    // The Enter or pad A that began the capture is not its answer.
+    if (capture_->frame == engine().time().frameCount) return;
     const std::optional<InputSource> pressed = input->firstPressedThisFrame();
     if (!pressed) return;
     if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,8 +107,10 @@ class SettingsPanel : public platform::Component {
         std::string binding;
         bool gamepad = false;
         int slot = 0;
+        int64_t frame = 0;  // the frame it began in
     };
     platform::Settings& settings() const;
+    void readCapture();
     void applyAudio();
     void applyScale();
     void applyBindings();

@@ -4,6 +4,7 @@
 #include "content/screens/Screens.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Angles.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
@@ -106,6 +107,8 @@ void buildHud(Screens& s) {
     UIMaster& hud = *s.hud;
     platform::Ref<UIMaster> h = hud;
     GameObject& root = k.screen(screen_names::Game, layer::Hud);
+    // The keys drive here; the arrows do not move a focus over the HUD.
+    root.getComponent<platform::Canvas>()->keyNavigation = false;
 
     // Top-left: pause, map, reset to the road, freeride rescue.
     k.button(
