@@ -132,6 +132,23 @@ std::string SettingsPanel::controlsText(const InputBindings& bindings) {
     return text;
 }
 
+std::string SettingsPanel::boundName(const InputBindings& bindings, const std::string& binding,
+                                     bool gamepad) {
+    const InputBindings::Binding* b = bindings.find(binding);
+    if (!b) return {};
+    std::vector<std::string> names;
+    for (const InputSource& s : b->sources) {
+        if (isPad(s) != gamepad) continue;
+        // An axis's two directions are one control here: "D / A", not "D / -A".
+        std::string n = shortName(s);
+        if (!n.empty() && n.front() == '-') n.erase(0, 1);
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : " / ") + n;
+    return out;
+}
+
 std::string SettingsPanel::actionLabel(const std::string& binding) {
     for (const auto& [name, label] : actionNames())
         if (name == binding) return label;

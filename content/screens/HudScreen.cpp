@@ -2,6 +2,7 @@
 
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
+#include "content/TouchControlsFade.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Angles.h"
 #include "platform/ui/Canvas.h"
@@ -264,6 +265,9 @@ void buildHud(Screens& s) {
     s.leftArrow->gameObject().setActive(false);
     s.rightArrow->gameObject().setActive(false);
     hud.inputs = {s.gasPedal, s.brakePedal, s.leftArrow, s.rightArrow};
+    root.addComponent<TouchControlsFade>().controls = {
+        s.gasPedal->gameObject(),   s.brakePedal->gameObject(),    s.leftArrow->gameObject(),
+        s.rightArrow->gameObject(), s.steeringWheel->gameObject(), gearBox};
 
     root.setActive(false);
     s.game = &root;

@@ -19,8 +19,8 @@
 
 namespace platform {
 
-// What the player last used: a finger or the mouse, or keys and pad buttons.
-enum class InputDevice { Pointer, Buttons };
+// What the player last pressed with: a finger or the mouse, the keyboard, or a gamepad.
+enum class InputDevice { Pointer, Keys, Pad };
 
 // The input service: touches, mouse, tilt, keyboard, gamepads, named virtual axes and bindings.
 // Devices (SdlInputSource in the game, tests directly) feed it between frames; what they feed takes

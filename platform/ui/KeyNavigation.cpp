@@ -142,7 +142,7 @@ void KeyNavigation::frame(Input& input, bool held) {
     const bool back = input.keyDown(Key::Escape) || input.padButtonDown(Input::kAnyPad, GamepadButton::B);
     const bool acting = dir != glm::vec2(0) || tab || enter || back;
     // With keys in use the focus follows the screens, so the highlight shows where Enter goes.
-    if (!acting && (input.lastDevice() != InputDevice::Buttons || valid(focused_.get()))) return;
+    if (!acting && (input.lastDevice() == InputDevice::Pointer || valid(focused_.get()))) return;
 
     const std::vector<Button*> list = candidates();
     const bool stale = std::find(list.begin(), list.end(), focused_.get()) == list.end();

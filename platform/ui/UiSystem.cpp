@@ -397,7 +397,7 @@ void UiSystem::beginFrame() {
 
 bool UiSystem::focusVisible() const {
     Button* b = nav_.focused();
-    return b && input_.lastDevice() == InputDevice::Buttons && b->isInteractable() &&
+    return b && input_.lastDevice() != InputDevice::Pointer && b->isInteractable() &&
            b->gameObject().activeInHierarchy();
 }
 

@@ -4,6 +4,8 @@
 
 #include "gameplay/GameMaster.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Widget.h"
+#include "ui/SettingsPanel.h"
 #include "tests/support/ShippedGame.h"
 
 using namespace platform;
@@ -124,4 +126,69 @@ TEST(KeyNavigation, EscapeGoesBackAndAButtonUnderADialogIsNotReached) {
         g.key(k);
         EXPECT_TRUE(g.focused() == "ConfirmQuit" || g.focused() == "CancelQuit") << g.focused();
     }
+}
+
+TEST(KeyNavigation, TutorialNamesTheBoundKeysAndTheTouchWordsForTouchPlayers) {
+    NavGame g;
+    // The first career level from the menus: the first run's main tutorial comes up.
+    g.key(Key::Enter);
+    g.key(Key::Enter);
+    g.key(Key::Enter);
+    g.key(Key::Enter);  // steering: the wheel
+    ASSERT_TRUE(g.active("TutorialPanel"));
+    g.key(Key::Enter);  // to the page about driving
+    const std::string keys = g.text("TutorialText");
+    EXPECT_NE(keys.find("Drive with W / Up"), std::string::npos) << keys;
+    EXPECT_EQ(keys.find('{'), std::string::npos) << keys;
+
+    g.screens->settings->rebind("Throttle", false, 0, InputSource::key(Key::Y));
+    g.frames(1);
+    EXPECT_NE(g.text("TutorialText").find("Drive with Y / Up"), std::string::npos) << g.text("TutorialText");
+
+    g.pad(GamepadButton::DPadDown);
+    EXPECT_NE(g.text("TutorialText").find("Drive with pad RightTrigger"), std::string::npos)
+        << g.text("TutorialText");
+
+    g.input().tap({5, 5});
+    g.frames(2);
+    EXPECT_NE(g.text("TutorialText").find("Drive with the GAS pedal"), std::string::npos)
+        << g.text("TutorialText");
+}
+
+TEST(KeyNavigation, DrivingControlsFadeAfterAKeyAndComeBackOnATouch) {
+    NavGame g;
+    g.startCareer(0, 0.5f);
+    ASSERT_EQ(g.gm->gameState, GameState::Play);
+    auto opacity = [&](const char* name) {
+        platform::GameObject* o = g.object(name);
+        return o ? o->getComponent<platform::Widget>()->opacity : -1.0f;
+    };
+    g.input().tap({5, 5});
+    g.run(1);
+    for (const char* name : {"Gas", "GearBoxButton"}) EXPECT_EQ(opacity(name), 1.0f) << name;
+    g.key(Key::W);
+    g.run(1);
+    for (const char* name : {"Gas", "GearBoxButton"}) EXPECT_EQ(opacity(name), 0.0f) << name;
+    // A touch anywhere brings them back.
+    g.input().tap({640, 700});
+    g.run(1);
+    for (const char* name : {"Gas", "GearBoxButton"}) EXPECT_EQ(opacity(name), 1.0f) << name;
+}
+
+TEST(KeyNavigation, WithoutATiltSensorTiltSteersWithTheKeys) {
+    NavGame g;
+    ASSERT_FALSE(g.input().hasTiltSensor());
+    ASSERT_NE(g.object("NoTiltNote"), nullptr);
+    EXPECT_NE(g.text("NoTiltNote").find("keys"), std::string::npos);
+    g.startCareer(0, 1.0f);
+    g.ui->press("PauseOn");
+    g.frames(1);
+    g.press("ControlsGyro");
+    EXPECT_EQ(g.data().controlType, loghaul::ControlTypes::GYRO);
+    EXPECT_TRUE(g.truck->useAccelerometerForSteer);
+    g.press("PauseOff");
+    g.input().keyEvent(Key::D, true);
+    g.run(0.5f);
+    EXPECT_GT(g.truck->controls.steer, 0.5f);
+    g.input().keyEvent(Key::D, false);
 }
