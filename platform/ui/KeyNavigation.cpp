@@ -98,21 +98,19 @@ Button* KeyNavigation::nearest(const std::vector<Button*>& list, glm::vec2 dir) 
     const glm::vec2 c = screenCentre(from->gameObject());
     Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    bool bestInCone = false;
     for (Button* b : list) {
         if (b == from) continue;
         const glm::vec2 d = screenCentre(b->gameObject()) - c;
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1) continue;
         const float across = std::abs(d.x * dir.y - d.y * dir.x);
-        // Within 45 degrees of the direction beats anything outside it; then the nearest, sideways
-        // distance counting double.
-        const bool inCone = across <= along;
+        // Only what lies roughly that way (within about 60 degrees); the nearest, sideways distance
+        // counting double.
+        if (across > 1.7f * along) continue;
         const float score = along + 2 * across;
-        if ((inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+        if (score < bestScore) {
             best = b;
             bestScore = score;
-            bestInCone = inCone;
         }
     }
     return best;
@@ -123,6 +121,14 @@ Button* KeyNavigation::backButton(const std::vector<Button*>& list) const {
     for (Button* b : list)
         if (b->backButton && (!best || sortOrderOf(*b) > sortOrderOf(*best))) best = b;
     return best;
+}
+
+// A press usually changes the screen: the focus moves to the new one at once, so the next key
+// already moves it there.
+void KeyNavigation::press(Button& b) {
+    took_ = true;
+    ui_.press(b.gameObject());
+    if (!valid(focused_.get())) focused_ = pickDefault(candidates());
 }
 
 void KeyNavigation::frame(Input& input, bool held) {
@@ -148,16 +154,12 @@ void KeyNavigation::frame(Input& input, bool held) {
     const bool stale = std::find(list.begin(), list.end(), focused_.get()) == list.end();
     if (stale) focused_ = pickDefault(list);
     if (back) {
-        if (Button* b = backButton(list)) {
-            took_ = true;
-            ui_.press(b->gameObject());
-        }
+        if (Button* b = backButton(list)) press(*b);
         return;
     }
     if (list.empty()) return;
     if (enter) {
-        took_ = true;
-        if (Button* b = focused_.get()) ui_.press(b->gameObject());
+        if (Button* b = focused_.get()) press(*b);
         return;
     }
     // A key that finds the focus on another screen only shows it there.

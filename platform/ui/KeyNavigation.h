@@ -36,6 +36,7 @@ class KeyNavigation {
     Button* pickDefault(const std::vector<Button*>& list) const;
     Button* nearest(const std::vector<Button*>& list, glm::vec2 direction) const;
     Button* backButton(const std::vector<Button*>& list) const;
+    void press(Button& b);
 
     UiSystem& ui_;
     Ref<Button> focused_;
