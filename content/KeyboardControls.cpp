@@ -100,13 +100,14 @@ void KeyboardControls::onFrame() {
         return;
     }
     // Pause works from the pause screen too, so it is checked before the state. Over the settings
-    // overlay Escape belongs to its key capture, over the map screen to its closing.
+    // overlay Escape belongs to its key capture, over the map screen to its closing; Escape that
+    // already closed a menu this frame is spent.
+    auto* ui = engine().find<platform::UiSystem>();
     if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen") &&
-        !showing(engine(), "MapScreen")) {
+        !showing(engine(), "MapScreen") && !(ui && ui->tookKeys())) {
         const GameState s = GameMaster::instance->gameState;
         if (s == GameState::Play || s == GameState::Pause) {
-            if (auto* ui = engine().find<platform::UiSystem>())
-                ui->press(s == GameState::Play ? "PauseOn" : "PauseOff");
+            if (ui) ui->press(s == GameState::Play ? "PauseOn" : "PauseOff");
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -193,6 +194,22 @@ void CanvasRenderer::drawText(platform::Text& text, int screenHeight) {
     canvas_.text(*f, text.text, at.rect, s);
 }
 
+// A ring around the focused button, a few pixels outside it, in the accent of the menus.
+void CanvasRenderer::drawFocus(platform::Button& button, int screenHeight) {
+    auto* rt = button.getComponent<platform::RectTransform>();
+    if (!rt) return;
+    const Rect r = place(*rt, screenHeight).rect;
+    if (r.w <= 0 || r.h <= 0) return;
+    const float gap = 3, w = 4;
+    const glm::vec4 colour{1.0f, 0.86f, 0.30f, 1.0f};
+    const float x0 = r.x - gap - w, y0 = r.y - gap - w, x1 = r.x + r.w + gap, y1 = r.y + r.h + gap;
+    const float width = r.w + 2 * (gap + w), height = r.h + 2 * (gap + w);
+    canvas_.fillRect({x0, y0, width, w}, colour);
+    canvas_.fillRect({x0, y1, width, w}, colour);
+    canvas_.fillRect({x0, y0, w, height}, colour);
+    canvas_.fillRect({x1, y0, w, height}, colour);
+}
+
 void CanvasRenderer::render(platform::Scene& scene, int width, int height) {
     widgetsDrawn_ = 0;
     canvas_.begin(width, height);
@@ -213,6 +230,7 @@ void CanvasRenderer::render(platform::Scene& scene, int width, int height) {
         }
         // Pictures of widgets not drawn this frame are let go (their widget may be gone).
         std::erase_if(pictures_, [](const auto& entry) { return !entry.second.used; });
+        if (ui->focusVisible()) drawFocus(*ui->focused(), height);
     }
     for (auto& o : overlays_) o(canvas_, width, height);
     canvas_.end();

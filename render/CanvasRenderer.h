@@ -14,6 +14,7 @@
 
 namespace platform {
 class Scene;
+class Button;
 class Image;
 class Text;
 struct RgbaImage;
@@ -55,6 +56,7 @@ class CanvasRenderer {
         bool used = false;
     };
     void drawImage(platform::Image& image, int screenHeight);
+    void drawFocus(platform::Button& button, int screenHeight);
     void drawText(platform::Text& text, int screenHeight);
     const Texture* textureFor(const platform::Image& image, glm::vec2* pixelSize);
 

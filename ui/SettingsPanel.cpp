@@ -132,6 +132,23 @@ std::string SettingsPanel::controlsText(const InputBindings& bindings) {
     return text;
 }
 
+std::string SettingsPanel::boundName(const InputBindings& bindings, const std::string& binding,
+                                     bool gamepad) {
+    const InputBindings::Binding* b = bindings.find(binding);
+    if (!b) return {};
+    std::vector<std::string> names;
+    for (const InputSource& s : b->sources) {
+        if (isPad(s) != gamepad) continue;
+        // An axis's two directions are one control here: "D / A", not "D / -A".
+        std::string n = shortName(s);
+        if (!n.empty() && n.front() == '-') n.erase(0, 1);
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : " / ") + n;
+    return out;
+}
+
 std::string SettingsPanel::actionLabel(const std::string& binding) {
     for (const auto& [name, label] : actionNames())
         if (name == binding) return label;
@@ -291,7 +308,7 @@ void SettingsPanel::beginCapture(const std::string& binding, bool gamepad, int s
         platform::Log::warning("SettingsPanel: no binding '" + binding + "' to capture");
         return;
     }
-    capture_ = Capture{binding, gamepad, slot};
+    capture_ = Capture{binding, gamepad, slot, engine().time().frameCount};
     changed();
 }
 
@@ -305,9 +322,17 @@ void SettingsPanel::resetToDefaults() {
 }
 
 void SettingsPanel::onFrame() {
+    readCapture();
+    // While a key is awaited the arrows and Enter are that key, not a move of the menu's focus.
+    if (auto* ui = engine().find<platform::UiSystem>()) ui->navigationHeld = capturing();
+}
+
+void SettingsPanel::readCapture() {
     if (!capture_) return;
     auto* input = engine().find<platform::Input>();
     if (!input) return;
+    // The Enter or pad A that began the capture is not its answer.
+    if (capture_->frame == engine().time().frameCount) return;
     const std::optional<InputSource> pressed = input->firstPressedThisFrame();
     if (!pressed) return;
     if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) {

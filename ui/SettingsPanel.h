@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ class SettingsPanel : public platform::Component {
     // A compact list of the controls, one binding a line: "Steer: D / A  |  Pad LeftX".
     static std::string controlsText(const platform::InputBindings& bindings);
 
+    // The controls of one device bound to an action, as the controls list names them: "W / Up".
+    static std::string boundName(const platform::InputBindings& bindings, const std::string& binding,
+                                 bool gamepad);
     // What an action is called on screen ("Gear up" for "GearUp"); unknown names as they stand.
     static std::string actionLabel(const std::string& binding);
 
@@ -106,8 +110,10 @@ class SettingsPanel : public platform::Component {
         std::string binding;
         bool gamepad = false;
         int slot = 0;
+        int64_t frame = 0;  // the frame it began in
     };
     platform::Settings& settings() const;
+    void readCapture();
     void applyAudio();
     void applyScale();
     void applyBindings();

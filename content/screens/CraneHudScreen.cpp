@@ -1,6 +1,7 @@
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
@@ -56,6 +57,8 @@ void buildCraneHud(Screens& s) {
     ScreenKit& k = s.kit;
     platform::Ref<UIMaster> h = s.hud;
     GameObject& root = k.screen(screen_names::Crane, layer::Hud);
+    // The keys drive here; the arrows do not move a focus over the HUD.
+    root.getComponent<platform::Canvas>()->keyNavigation = false;
     k.button(
         root, "PauseOn", "II", {0, 1}, {20, -20}, {90, 70}, [h] { h->PauseOn(); }, look::kHudButton);
     Screens* sp = &s;

@@ -89,10 +89,10 @@ void buildGarage(Screens& s, const ScreenRefs& refs) {
         &k.button(root, "AddGold", "+500 GOLD (AD)", {0.5f, 0}, {-170, 40}, {320, 80}, {}, look::kGood);
     Screens* sp = &s;
     k.button(root, "CloseGarage", "BACK", {0.5f, 0}, {170, 40}, {320, 80}, [sp] {
-        sp->garageScreen->setActive(false);
-        sp->modeMenu->setActive(true);
-        playButtonClick();
-    });
+         sp->garageScreen->setActive(false);
+         sp->modeMenu->setActive(true);
+         playButtonClick();
+     }).backButton = true;
     addCashBox(k, root);
     root.setActive(false);
     rows.setActive(true);

@@ -2,8 +2,10 @@
 
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
+#include "content/TouchControlsFade.h"
 #include "platform/core/Scene.h"
 #include "platform/math/Angles.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
@@ -106,6 +108,8 @@ void buildHud(Screens& s) {
     UIMaster& hud = *s.hud;
     platform::Ref<UIMaster> h = hud;
     GameObject& root = k.screen(screen_names::Game, layer::Hud);
+    // The keys drive here; the arrows do not move a focus over the HUD.
+    root.getComponent<platform::Canvas>()->keyNavigation = false;
 
     // Top-left: pause, map, reset to the road, freeride rescue.
     k.button(
@@ -261,6 +265,9 @@ void buildHud(Screens& s) {
     s.leftArrow->gameObject().setActive(false);
     s.rightArrow->gameObject().setActive(false);
     hud.inputs = {s.gasPedal, s.brakePedal, s.leftArrow, s.rightArrow};
+    root.addComponent<TouchControlsFade>().controls = {
+        s.gasPedal->gameObject(),   s.brakePedal->gameObject(),    s.leftArrow->gameObject(),
+        s.rightArrow->gameObject(), s.steeringWheel->gameObject(), gearBox};
 
     root.setActive(false);
     s.game = &root;

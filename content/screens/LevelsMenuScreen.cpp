@@ -58,6 +58,7 @@ void buildLevelsMenu(Screens& s, int levelCount) {
         platform::Button& b = k.button(grid, name, "", {0, 1}, {0, 0}, kCell, {}, look::kAccent, look::kInk);
         b.getComponent<platform::RectTransform>()->place({0, 1}, pos, kCell);
         b.colours.disabled = {0.45f, 0.45f, 0.45f, 1};
+        b.defaultFocus = i == 0;
         platform::GameObject& o = b.gameObject();
         // The caption the kit made becomes the level number.
         auto* number = o.transform().child(0).gameObject().getComponent<platform::Text>();
@@ -73,10 +74,10 @@ void buildLevelsMenu(Screens& s, int levelCount) {
 
     Screens* sp = &s;
     k.button(root, "BackToModeMenu", "BACK", {0, 0}, {24, 24}, {180, 70}, [sp] {
-        sp->levelsMenu->setActive(false);
-        sp->modeMenu->setActive(true);
-        playButtonClick();
-    });
+         sp->levelsMenu->setActive(false);
+         sp->modeMenu->setActive(true);
+         playButtonClick();
+     }).backButton = true;
     addCashBox(k, root);
     root.setActive(false);
     s.levelsMenu = &root;

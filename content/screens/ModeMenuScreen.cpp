@@ -26,8 +26,9 @@ void buildModeMenu(Screens& s) {
     platform::Ref<UIMaster> hud = s.hud;
     Screens* sp = &s;
     k.button(
-        root, "OpenCareer", "CAREER", {0.5f, 0.5f}, {-200, 40}, {360, 110},
-        [sp] { swapScreens(sp->modeMenu, sp->levelsMenu); }, look::kAccent, look::kInk);
+         root, "OpenCareer", "CAREER", {0.5f, 0.5f}, {-200, 40}, {360, 110},
+         [sp] { swapScreens(sp->modeMenu, sp->levelsMenu); }, look::kAccent, look::kInk)
+        .defaultFocus = true;
     k.button(
         root, "StartFreeride", "FREERIDE", {0.5f, 0.5f}, {200, 40}, {360, 110},
         [hud] { hud->StartFreeride(); }, look::kAccent, look::kInk);
@@ -37,7 +38,9 @@ void buildModeMenu(Screens& s) {
             look::kSmall);
     k.button(root, "OpenGarage", "GARAGE", {0.5f, 0.5f}, {0, -140}, {300, 80},
              [sp] { swapScreens(sp->modeMenu, sp->garageScreen); });
-    k.button(root, "OpenStartMenu", "BACK", {0, 0}, {24, 24}, {180, 70}, [hud] { hud->OpenStartMenu(); });
+    k.button(root, "OpenStartMenu", "BACK", {0, 0}, {24, 24}, {180, 70}, [hud] {
+         hud->OpenStartMenu();
+     }).backButton = true;
 
     addCashBox(k, root);
 

@@ -28,6 +28,7 @@ void buildRescuePopup(Screens& s) {
     s.rescueCall = &k.button(box, "CallBtnClick", "CALL", {0.5f, 0}, {-150, 24}, {260, 80}, {}, look::kAccent,
                              look::kInk);
     s.rescueCancel = &k.button(box, "CancelBtnClick", "CANCEL", {0.5f, 0}, {150, 24}, {260, 80}, {});
+    s.rescueCancel->backButton = s.rescueCancel->defaultFocus = true;
     root.setActive(false);
     s.rescuePopup = &root;
 }
@@ -91,6 +92,8 @@ void buildRateUs(Screens& s, const ScreenRefs& refs) {
     dialog.rateButton =
         &k.button(box, "RateUsRate", "RATE", {0.5f, 0}, {-150, 24}, {260, 80}, {}, look::kAccent, look::kInk);
     dialog.laterButton = &k.button(box, "RateUsLater", "LATER", {0.5f, 0}, {150, 24}, {260, 80}, {});
+    dialog.rateButton->defaultFocus = true;
+    dialog.laterButton->backButton = true;
     dialog.storeAddress = refs.storeAddress;
     window.setActive(false);
     s.rateUs = &dialog;

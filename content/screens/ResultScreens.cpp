@@ -27,8 +27,9 @@ void buildPauseScreen(Screens& s) {
     k.shade(root);
     k.label(root, "Title", "PAUSED", {0.5f, 1}, {0, -60}, {700, 80}, look::kTitle).bold = true;
     k.button(
-        root, "PauseOff", "RESUME", {0.5f, 0.5f}, {-320, 110}, {300, 90}, [h] { h->PauseOff(); },
-        look::kAccent, look::kInk);
+         root, "PauseOff", "RESUME", {0.5f, 0.5f}, {-320, 110}, {300, 90}, [h] { h->PauseOff(); },
+         look::kAccent, look::kInk)
+        .defaultFocus = true;
     k.button(root, "Restart", "RESTART", {0.5f, 0.5f}, {-320, 0}, {300, 90}, [h] { h->Restart(); });
     k.button(root, "ToMainMenu", "MENU", {0.5f, 0.5f}, {-320, -110}, {300, 90}, [h] { h->ToMainMenu(); });
 
@@ -83,8 +84,11 @@ void buildWinScreen(Screens& s) {
     s.hud->nextLevelButton = &k.button(
         box, "NextLevel", "NEXT LEVEL", {0.5f, 0}, {0, 130}, {340, 90}, [h] { h->NextLevel(); },
         look::kAccent, look::kInk);
+    s.hud->nextLevelButton->defaultFocus = true;
     k.button(box, "Restart", "RESTART", {0.5f, 0}, {-190, 24}, {300, 80}, [h] { h->Restart(); });
-    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 24}, {300, 80}, [h] { h->ToMainMenu(); });
+    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 24}, {300, 80}, [h] {
+         h->ToMainMenu();
+     }).backButton = true;
     root.setActive(false);
     s.win = &root;
 }
@@ -100,9 +104,12 @@ void buildLoseScreen(Screens& s) {
     cause.minFontSize = 16;
     s.hud->loseCauseText = &cause;
     k.button(
-        box, "Restart", "RESTART", {0.5f, 0}, {-190, 40}, {300, 90}, [h] { h->Restart(); }, look::kAccent,
-        look::kInk);
-    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 40}, {300, 90}, [h] { h->ToMainMenu(); });
+         box, "Restart", "RESTART", {0.5f, 0}, {-190, 40}, {300, 90}, [h] { h->Restart(); }, look::kAccent,
+         look::kInk)
+        .defaultFocus = true;
+    k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 40}, {300, 90}, [h] {
+         h->ToMainMenu();
+     }).backButton = true;
     root.setActive(false);
     s.lose = &root;
 }

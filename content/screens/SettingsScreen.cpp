@@ -165,8 +165,9 @@ void buildSettingsScreen(Screens& s) {
     labels->prompt =
         &k.label(root, "CapturePrompt", "", {0.5f, 0}, {0, 100}, {900, 40}, look::kBody, look::kAccent);
     k.button(
-        root, "CloseSettings", "BACK", {0.5f, 0}, {0, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
-        look::kInk);
+         root, "CloseSettings", "BACK", {0.5f, 0}, {0, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
+         look::kInk)
+        .backButton = true;
 
     // Bottom-left: start over, behind a second press; only from the start menu, not mid-level.
     GameObject& startOverGroup =

@@ -1,8 +1,11 @@
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
 #include "ui/MoneyCounter.h"
 #include "ui/LoadNotice.h"
+#include "ui/Masters.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -16,6 +19,39 @@ void addCashBox(ScreenKit& k, platform::GameObject& root) {
     cash.addComponent<MoneyCounter>().moneyText = &amount;
 }
 
+namespace {
+
+// QUIT, and Escape here, ask first; quitting saves through the quit hooks like closing the window.
+void addQuit(ScreenKit& k, platform::GameObject& root) {
+    // Its own canvas over the menu, so that the menu's later buttons stay below its shade.
+    platform::GameObject& dialog = k.screen("QuitDialog", layer::Menu + 1);
+    k.shade(dialog, {0.02f, 0.02f, 0.03f, 0.8f});
+    platform::GameObject& box =
+        k.panel(dialog, "QuitBox", {0.5f, 0.5f}, {0, 0}, {640, 260}, look::kDialog).gameObject();
+    k.label(box, "QuitQuestion", "Quit Loghaul?", {0.5f, 1}, {0, -40}, {600, 70}, look::kHeading).bold = true;
+    platform::Ref<platform::GameObject> ask = dialog;
+    platform::Scene* scene = &k.scene();
+    k.button(
+         box, "ConfirmQuit", "QUIT", {0.5f, 0}, {-150, 30}, {260, 80},
+         [scene] {
+             playButtonClick();
+             scene->engine().requestQuit();
+         },
+         look::kBad)
+        .defaultFocus = true;
+    k.button(box, "CancelQuit", "CANCEL", {0.5f, 0}, {150, 30}, {260, 80}, [ask] {
+         ask->setActive(false);
+         playButtonClick();
+     }).backButton = true;
+    dialog.setActive(false);
+    k.button(root, "Quit", "QUIT", {0, 1}, {24, -24}, {180, 70}, [ask] {
+         ask->setActive(true);
+         playButtonClick();
+     }).backButton = true;
+}
+
+}  // namespace
+
 // The first screen: the title, play, and the gold balance.
 void buildStartMenu(Screens& s) {
     ScreenKit& k = s.kit;
@@ -26,8 +62,10 @@ void buildStartMenu(Screens& s) {
     k.label(root, "Subtitle", "Off-road timber trucking", {0.5f, 1}, {0, -200}, {900, 50}, look::kHeading);
     platform::Ref<UIMaster> hud = s.hud;
     k.button(
-        root, "OpenLevelsMenu", "PLAY", {0.5f, 0.5f}, {0, -70}, {360, 100}, [hud] { hud->OpenLevelsMenu(); },
-        look::kAccent, look::kInk);
+         root, "OpenLevelsMenu", "PLAY", {0.5f, 0.5f}, {0, -70}, {360, 100}, [hud] { hud->OpenLevelsMenu(); },
+         look::kAccent, look::kInk)
+        .defaultFocus = true;
+    addQuit(k, root);
 
     addCashBox(k, root);
 
@@ -39,8 +77,9 @@ void buildStartMenu(Screens& s) {
         k.label(box, "LoadNoticeText", "", {0.5f, 1}, {0, -30}, {860, 280}, look::kSmall, look::kPaper);
     platform::Ref<LoadNotice> n = notice;
     k.button(
-        box, "LoadNoticeOk", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [n] { n->Close(); }, look::kAccent,
-        look::kInk);
+         box, "LoadNoticeOk", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [n] { n->Close(); }, look::kAccent,
+         look::kInk)
+        .defaultFocus = true;
     box.setActive(false);
     notice.box = box;
     notice.label = &text;

@@ -1,7 +1,10 @@
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
 #include "data/PlayerData.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -86,6 +89,15 @@ void buildSteeringChoice(Screens& s) {
             },
             look::kAccent, look::kInk);
         x += 360;
+    }
+    // A desktop has no tilt sensor; there tilt steering takes the keys' and the pad's steer axis.
+    const auto* input = k.scene().engine().find<platform::Input>();
+    if (!input || !input->hasTiltSensor()) {
+        platform::Text& note =
+            k.label(root, "NoTiltNote", "No tilt sensor here: TILT steers with the keys and the pad's stick.",
+                    {0.5f, 0.5f}, {360, -195}, {320, 70}, look::kSmall, look::kAccent);
+        note.wrap = true;
+        note.minFontSize = 14;
     }
     root.setActive(false);
     s.steeringChoice = &root;

@@ -20,8 +20,9 @@ void buildTutorialPanel(Screens& s) {
     text.minFontSize = 18;
     platform::Ref<UIMaster> hud = s.hud;
     k.button(
-        box, "CloseTutorial", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [hud] { hud->CloseTutorial(); },
-        look::kAccent, look::kInk);
+         box, "CloseTutorial", "OK", {0.5f, 0}, {0, 24}, {260, 80}, [hud] { hud->CloseTutorial(); },
+         look::kAccent, look::kInk)
+        .defaultFocus = true;
 
     auto& tutorial = root.addComponent<Tutorial>();
     tutorial.textField = &text;

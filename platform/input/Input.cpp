@@ -244,6 +244,14 @@ void Input::advance() {
     }
     for (size_t i = 0; i < touches_.size(); ++i)
         touches_[i].deltaPosition = touches_[i].position - lastPositions_[i];
+    if (!pressedOrder_.empty())
+        lastDevice_ =
+            pressedOrder_.back().kind == InputSource::Kind::Key ? InputDevice::Keys : InputDevice::Pad;
+    const bool pointerDown =
+        std::any_of(pointerEvents_.begin(), pointerEvents_.end(),
+                    [](const PointerEvent& e) { return e.kind == PointerEvent::Kind::Down; });
+    if (pointerDown || std::any_of(mouse_.begin(), mouse_.end(), [](const Edge& m) { return m.down; }))
+        lastDevice_ = InputDevice::Pointer;
     // Listeners see this frame's input already applied.
     for (bool f : focusChanges) onFocusChanged.raise(f);
 }

@@ -19,6 +19,9 @@
 
 namespace platform {
 
+// What the player last pressed with: a finger or the mouse, the keyboard, or a gamepad.
+enum class InputDevice { Pointer, Keys, Pad };
+
 // The input service: touches, mouse, tilt, keyboard, gamepads, named virtual axes and bindings.
 // Devices (SdlInputSource in the game, tests directly) feed it between frames; what they feed takes
 // effect at the start of the next frame and stays the same for the whole frame, so every reader of
@@ -79,6 +82,11 @@ class Input : public EngineSystem {
 
     const glm::vec3& tilt() const { return tilt_; }
     bool focused() const { return focused_; }
+    // Whether the last press was a touch or click, or a key or pad control (a press, not a release).
+    InputDevice lastDevice() const { return lastDevice_; }
+    // Whether the device has a tilt sensor feeding setTilt (a desktop has none).
+    bool hasTiltSensor() const { return tiltSensor_; }
+    void setTiltSensor(bool present) { tiltSensor_ = present; }
     // Raised at the start of the frame that applies a focus change, with the new state.
     Event<bool> onFocusChanged;
 
@@ -177,6 +185,8 @@ class Input : public EngineSystem {
     bool mouseIsTouch_ = true;
     glm::vec3 tilt_{0, 0, -1};
     bool focused_ = true;
+    InputDevice lastDevice_ = InputDevice::Pointer;
+    bool tiltSensor_ = false;
     std::map<int, Pad> pads_;
     std::vector<InputSource> pressedOrder_;
     VirtualInput virtual_;

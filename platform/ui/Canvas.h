@@ -28,6 +28,8 @@ class Canvas : public Component {
     // 0: scale by width, 1: by height, between: a blend of the two in log space.
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1;  // ConstantPixelSize
+    // Whether keys and pads move a focus among its buttons (off for a driving HUD, whose keys drive).
+    bool keyNavigation = true;
 
     void onAwake() override;
 

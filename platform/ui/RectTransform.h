@@ -65,6 +65,7 @@ class RectTransform : public Component {
 
   private:
     friend class UiSystem;
+    friend class KeyNavigation;
     // Parent and canvas lookups, cached until the hierarchy or the components change.
     RectTransform* parentRectTransform();
     Canvas* ownCanvas();

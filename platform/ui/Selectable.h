@@ -29,6 +29,10 @@ class Selectable : public Component,
     StateColours colours;
     // The widget the state colour goes on; the first widget of this object when not set.
     Ref<Widget> targetGraphic;
+    // Keys and pads: the control focused first on its screen, and the one Escape or pad B presses
+    // (a screen's back or cancel button).
+    bool defaultFocus = false;
+    bool backButton = false;
 
     // Interactable, active and enabled.
     bool isInteractable() const;

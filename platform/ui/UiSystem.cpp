@@ -11,6 +11,7 @@
 #include "platform/core/TypeName.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -391,6 +392,20 @@ void UiSystem::beginFrame() {
     // A held pointer that did not move still enters and leaves widgets that move or hide under it.
     for (auto& [id, p] : pointers_)
         if (!p.ended && !p.movedThisFrame) updateHover(p, hitObject(p.position));
+    nav_.frame(input_, navigationHeld);
+}
+
+bool UiSystem::focusVisible() const {
+    Button* b = nav_.focused();
+    return b && input_.lastDevice() != InputDevice::Pointer && b->isInteractable() &&
+           b->gameObject().activeInHierarchy();
+}
+
+std::vector<Selectable*> UiSystem::selectables() const {
+    std::vector<Selectable*> out;
+    for (const Ref<Selectable>& r : selectables_)
+        if (Selectable* s = r.get(); s && !s->gameObject().destroyPending()) out.push_back(s);
+    return out;
 }
 
 void UiSystem::endFrame() {

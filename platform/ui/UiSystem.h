@@ -8,11 +8,13 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/ui/KeyNavigation.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
 
+class Button;
 class Canvas;
 class GameObject;
 class Input;
@@ -65,6 +67,18 @@ class UiSystem : public EngineSystem {
     // null). (Input::tap queues a tap for the next frame instead, seen by touch readers too.)
     GameObject* touch(glm::vec2 screenPoint);
 
+    // Keys and pads (KeyNavigation.h): the focused button, and whether to draw its highlight (a
+    // focus, with keys or a pad the last thing used).
+    KeyNavigation& navigation() { return nav_; }
+    Button* focused() const { return nav_.focused(); }
+    bool focusVisible() const;
+    // Whether this frame's keys or pad buttons worked the widgets.
+    bool tookKeys() const { return nav_.tookInput(); }
+    // Set while something else wants every key (a "press a key" prompt): the focus stays put.
+    bool navigationHeld = false;
+    // The controls that announced themselves and still exist.
+    std::vector<Selectable*> selectables() const;
+
     // Pushes the screen size and interface scale to every canvas.
     void refreshLayout();
     // Canvases announce themselves when they wake (those made before the system are found by it).
@@ -110,6 +124,7 @@ class UiSystem : public EngineSystem {
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Selectable>> selectables_;
     int nextScriptPointer_ = -1000;
+    KeyNavigation nav_{*this};
 };
 
 }  // namespace platform

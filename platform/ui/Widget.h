@@ -19,8 +19,10 @@ class Widget : public Component {
     bool raycastTarget = true;
     // The state colour a Button, Slider or other control puts on the widget it drives.
     glm::vec4 tint{1};
+    // A fade on top of the colour (0 invisible, still catching pointers when raycastTarget).
+    float opacity = 1;
 
-    glm::vec4 drawColour() const { return colour * tint; }
+    glm::vec4 drawColour() const { return colour * tint * glm::vec4(1, 1, 1, opacity); }
     RectTransform& rectTransform();
     // Active and enabled, below a canvas, and no Canvas on the way up is disabled.
     bool isDrawn() const;

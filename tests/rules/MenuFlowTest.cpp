@@ -8,7 +8,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/graphics/Camera.h"
 #include "platform/storage/Settings.h"
+#include "platform/input/Input.h"
 #include "ui/MenuMaster.h"
+#include "ui/SettingsPanel.h"
+#include "ui/Tutorial.h"
 #include "ui/UIMaster.h"
 #include "tests/support/ShippedGame.h"
 #include "world/AudioMaster.h"
@@ -39,6 +42,14 @@ const content::TutorialTexts& shippedTutorials() {
     static const content::TutorialTexts texts = content::LevelCatalogueFile::loadTutorials(
         content::LevelCatalogueFile::defaultDirectory() / "tutorials.json");
     return texts;
+}
+
+// The pages as a touch player reads them (the tests press with a finger).
+std::vector<std::string> forTouch(const std::vector<std::string>& pages) {
+    std::vector<std::string> out;
+    for (const std::string& p : pages)
+        out.push_back(Tutorial::fill(p, platform::InputDevice::Pointer, SettingsPanel::defaultBindings()));
+    return out;
 }
 
 class MenuFlowTest : public testing::Test {
@@ -115,7 +126,7 @@ TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
     EXPECT_EQ(game.shownScreens(), (Screens{"UIGame", "TutorialPanel"}));
     EXPECT_EQ(mainCamera(), "MenuCamera");
     ASSERT_GE(shippedTutorials().gameTutorialMessages.size(), 2u);
-    EXPECT_EQ(pageThrough(), shippedTutorials().gameTutorialMessages);
+    EXPECT_EQ(pageThrough(), forTouch(shippedTutorials().gameTutorialMessages));
     EXPECT_EQ(state(), GameState::LevelTutorial);
     const int adsBefore = game.screens->menu->interstitialRequests();
     EXPECT_EQ(pageThrough(), std::vector<std::string>{"Level 1: the road to the depot"});
@@ -264,7 +275,7 @@ TEST_F(MenuFlowTest, FreerideStartsAtOnceAndEachStartAddsAnInterstitialCycle) {
     EXPECT_EQ(state(), GameState::GameTutorial);
     pageThrough();
     EXPECT_EQ(state(), GameState::LevelTutorial);
-    EXPECT_EQ(pageThrough(), shippedTutorials().freerideTutorialMessages);
+    EXPECT_EQ(pageThrough(), forTouch(shippedTutorials().freerideTutorialMessages));
     EXPECT_EQ(state(), GameState::Play) << "the tutorial ends in another start of the freeride level";
     EXPECT_EQ(game.screens->menu->timeAdsCycles(), 2);
 
