@@ -11,6 +11,9 @@ void OverlayQueue::request(Overlay overlay) {
         platform::Log::error("OverlayQueue: '" + overlay.name + "' cannot be shown or watched; dropped");
         return;
     }
+    // Asked again while it waits or shows (a win fills its screen twice): once is enough.
+    const auto same = [&](const Overlay& o) { return o.name == overlay.name; };
+    if ((onScreen() && same(*current_)) || std::any_of(waiting_.begin(), waiting_.end(), same)) return;
     if (overlay.kind == Kind::Ad && !onScreen()) {
         present(overlay);
         return;

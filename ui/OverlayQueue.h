@@ -27,6 +27,7 @@ class OverlayQueue : public platform::Component {
         std::function<bool()> showing;
     };
 
+    // Dropped when one of that name already waits or shows.
     void request(Overlay overlay);
     // The name of the overlay on screen, or empty.
     std::string current() const;
