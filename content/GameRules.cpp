@@ -5,6 +5,7 @@
 #include "content/CareerCatalogue.h"
 #include "content/ContentNames.h"
 #include "content/CrashReporter.h"
+#include "content/Daylight.h"
 #include "content/FogWiring.h"
 #include "content/GameContent.h"
 #include "content/GameScene.h"
@@ -239,25 +240,36 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     day.cam = parts.gameCamera;
     day.nightLights = parts.nightLights;
 
-    // Rain falls around the game camera.
+    // Rain falls as streaks out of a sheet above and ahead of the game camera.
     GameObject& rain = scene.create("Rain", &parts.gameCamera->transform());
-    rain.transform().setLocalPosition({0, 12, 8});
-    rain.transform().setLocalEulerAngles({90, 0, 0});
+    rain.transform().setLocalPosition({0, 9, 10});
+    rain.transform().setLocalEulerAngles({80, 0, 0});
     auto& drops = rain.addComponent<ParticleEmitter>();
     drops.emissionRate = 0;
-    drops.lifetime = 1.2f;
-    drops.startSpeed = 14;
-    drops.startSize = 0.06f;
+    drops.emitArea = {16, 14};
+    drops.lifetime = 0.9f;
+    drops.startSpeed = 16;
+    drops.startSize = 0.035f;
     drops.endSizeFactor = 1;
-    drops.startColour = {0.75f, 0.8f, 0.9f, 0.6f};
-    drops.endColour = {0.75f, 0.8f, 0.9f, 0.3f};
-    drops.coneAngle = 40;
+    drops.startColour = {0.80f, 0.84f, 0.90f, 0.55f};
+    drops.endColour = {0.80f, 0.84f, 0.90f, 0.35f};
+    drops.coneAngle = 4;
     drops.gravity = 1;
-    drops.maxParticles = 800;
+    drops.maxParticles = 3000;
     drops.playOnAwake = false;
+    drops.shape = ParticleEmitter::Shape::Streak;
+    drops.streakSeconds = 0.05f;
     auto& weather = scene.create("Weather", &masters.transform()).addComponent<RainEffect>();
     weather.rainParticles = drops;
+    weather.fullEmissionRate = 3000;
     weather.terrainMaterial.emplace_back(parts.terrain->getComponent<Collider>());
+    // The sky, the light and the ground follow the weather.
+    if (auto* daylight = scene.findComponent<Daylight>()) {
+        daylight->rain = weather;
+        daylight->camera = parts.gameCamera;
+    } else {
+        platform::Log::warning("GameRules: no Daylight, rain leaves the sky and the ground as they are");
+    }
 
     ScreenRefs refs;
     refs.menuCamera = parts.menuCamera.get();

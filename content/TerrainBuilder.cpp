@@ -65,10 +65,10 @@ GameObject& TerrainBuilder::build(Scene& scene, GameContent& content, Transform*
     for (const auto& chunk : content.terrainChunks()) {
         GameObject& o = scene.create("Chunk" + std::to_string(k++), &root.transform());
         o.layer = layers::Ground;
-        o.addComponent<MeshRenderer>(chunk);
+        o.addComponent<MeshRenderer>(chunk).wettable = true;
     }
     GameObject& plain = scene.create("OuterPlain", &root.transform());
-    plain.addComponent<MeshRenderer>(outerPlain(content.map()));
+    plain.addComponent<MeshRenderer>(outerPlain(content.map())).wettable = true;
     return root;
 }
 
@@ -113,6 +113,7 @@ GameObject& TerrainBuilder::buildMud(Scene& scene, GameContent& content, Transfo
         mesh->setTriangles(std::move(tri));
         mesh->recalculateNormals();
         auto& r = patch.addComponent<MeshRenderer>(mesh, glm::vec4(0.33f, 0.24f, 0.15f, 1));
+        r.wettable = true;
         r.vertexColours = VertexColourUse::Ruts;
         auto& c = patch.addComponent<MeshCollider>();
         c.setMesh(mesh);

@@ -26,6 +26,7 @@ struct ViewSetup {
     SkyColours sky;
     FogSettings fog;
     glm::vec3 ambient{0.35f, 0.37f, 0.40f};
+    float wetness = 0;  // 0 dry, 1 soaked: wettable meshes darken and catch a sheen
 };
 
 struct LightData {
@@ -43,12 +44,16 @@ struct MeshStyle {
     VertexColourUse vertexColours = VertexColourUse::Multiply;
     bool lit = true;
     float rutDarkening = 0.55f;  // how dark a fully pressed rut gets (Ruts mode)
+    bool wettable = false;       // the view's wetness shows on it
 };
 
 struct Sprite {
     glm::vec3 position{0};
     float size = 1.0f;
     glm::vec4 colour{1};
+    // Zero: a round camera-facing sprite. Otherwise a streak this long and this way through the
+    // position, `size` wide.
+    glm::vec3 stretch{0};
 };
 
 // Per-frame counters, for tests and the frame-cost figures.
@@ -58,6 +63,7 @@ struct RenderStats {
     int culled = 0;
     long long triangles = 0;
     int sprites = 0;
+    int streaks = 0;  // of the sprites, those drawn stretched
     int lineSegments = 0;
     int meshUploads = 0;
     int skippedMeshes = 0;  // invalid data, logged once per mesh version

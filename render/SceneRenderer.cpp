@@ -29,6 +29,7 @@ ViewSetup SceneRenderer::viewOf(Scene& scene, const Camera& camera) {
         v.ambient = rs->ambient;
         v.sky = rs->sky;
         v.fog = rs->fog;
+        v.wetness = rs->wetness;
     } else {
         v.ambient = RenderSettings().ambient;
     }
@@ -78,13 +79,17 @@ void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int he
         style.lit = m->lit;
         style.vertexColours = m->vertexColours;
         style.rutDarkening = m->rutDarkening;
+        style.wettable = m->wettable;
         world_.drawMesh(*m->mesh, m->transform().localToWorld(), style);
     }
     for (const LineRenderer* l : scene.findComponents<LineRenderer>())
         world_.drawLine(l->worldPoints(), l->startWidth, l->endWidth, l->startColour, l->endColour);
     std::vector<Sprite> sprites;
     for (const ParticleEmitter* e : scene.findComponents<ParticleEmitter>()) {
-        for (const auto& p : e->particles()) sprites.push_back({p.position, p.size, p.colour});
+        const bool streak = e->shape == ParticleEmitter::Shape::Streak;
+        for (const auto& p : e->particles())
+            sprites.push_back(
+                {p.position, p.size, p.colour, streak ? p.velocity * e->streakSeconds : glm::vec3(0)});
     }
     world_.drawSprites(sprites);
     for (const LensFlare* f : scene.findComponents<LensFlare>()) {
@@ -99,6 +104,7 @@ void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int he
     total_.culled += s.culled;
     total_.triangles += s.triangles;
     total_.sprites += s.sprites;
+    total_.streaks += s.streaks;
     total_.lineSegments += s.lineSegments;
     total_.meshUploads += s.meshUploads;
     total_.skippedMeshes += s.skippedMeshes;

@@ -49,6 +49,7 @@ uniform vec4 uTint;
 uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
 uniform float uRutDarkening;
 uniform int uLit;
+uniform float uWetness;   // 0 dry, 1 soaked
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;     // towards the sun
 uniform vec3 uSunColour;  // colour * intensity, zero when off
@@ -62,7 +63,8 @@ void main() {
     vec4 base = uTint;
     if (uColourUse == 0) base *= vColour;
     else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
-    vec3 c = base.rgb;
+    // Wet ground is darker and catches the sun's glint.
+    vec3 c = base.rgb * (1.0 - 0.4 * uWetness);
     if (uLit != 0) {
         vec3 n = normalize(vNormal);
         vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
@@ -82,6 +84,10 @@ void main() {
             light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
         }
         c *= light;
+        if (uWetness > 0.0) {
+            vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
+            c += uSunColour * (pow(max(dot(n, h), 0.0), 60.0) * 0.5 * uWetness);
+        }
     }
     fragColour = vec4(applyFog(c, vWorld), base.a);
 }

@@ -163,6 +163,16 @@ void WorldRenderer::drawSprites(const std::vector<Sprite>& sprites) {
     for (const Sprite* s : order) {
         float h = s->size * 0.5f;
         glm::vec3 r = right * h, u = up * h;
+        const float length = glm::length(s->stretch);
+        if (length > s->size) {
+            // Long along its motion, as wide as its size across it, facing the eye as far as it can.
+            glm::vec3 side = glm::cross(s->stretch, view_.eye - s->position);
+            if (glm::length(side) > 1e-6f) {
+                r = glm::normalize(side) * h;
+                u = s->stretch * 0.5f;
+                ++stats_.streaks;
+            }
+        }
         addQuad(spriteVerts_, s->position - r - u, s->position + r - u, s->position + r + u,
                 s->position - r + u, s->colour, s->colour, true);
     }
@@ -265,6 +275,7 @@ void WorldRenderer::drawMeshItem(const MeshItem& item) {
     lit_->set("uColourUse", static_cast<int>(item.style.vertexColours));
     lit_->set("uRutDarkening", item.style.rutDarkening);
     lit_->set("uLit", item.style.lit ? 1 : 0);
+    lit_->set("uWetness", item.style.wettable ? std::clamp(view_.wetness, 0.0f, 1.0f) : 0.0f);
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;

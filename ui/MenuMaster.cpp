@@ -7,6 +7,7 @@
 #include "platform/graphics/Camera.h"
 #include "platform/storage/Settings.h"
 #include "ui/Masters.h"
+#include "ui/OverlayQueue.h"
 #include "ui/Tutorial.h"
 #include "ui/UIMaster.h"
 #include "world/AudioMaster.h"
@@ -88,10 +89,20 @@ platform::GameObject& MenuMaster::tutorialPanel() const {
 
 void MenuMaster::showInterstitial() {
     ++interstitialRequests_;
-    if (QVAdsManager::Instance)
-        QVAdsManager::Instance->ShowInterstitial();
-    else
+    if (!QVAdsManager::Instance) {
         platform::Log::warning("MenuMaster: no QVAdsManager, no interstitial");
+        return;
+    }
+    if (!overlays) {
+        QVAdsManager::Instance->ShowInterstitial();
+        return;
+    }
+    platform::Ref<MenuMaster> self = *this;
+    overlays->request({"Interstitial", OverlayQueue::Kind::Ad,
+                       [] {
+                           if (QVAdsManager::Instance) QVAdsManager::Instance->ShowInterstitial();
+                       },
+                       [self] { return self && self->clockHeldForAd(); }});
 }
 
 void MenuMaster::GameStateChanged(GameState state) {

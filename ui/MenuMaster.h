@@ -11,6 +11,7 @@ class Camera;
 
 namespace loghaul {
 
+class OverlayQueue;
 class Tutorial;
 
 // The screen switcher: turns every game state into one visible screen, swaps the menu and game
@@ -31,6 +32,8 @@ class MenuMaster : public platform::Component {
     platform::Ref<Tutorial> tutorial;
     platform::Ref<platform::GameObject> pauseScreen, winScreen, loseScreen, loadingScreen;
     platform::Ref<platform::Camera> menuCamera, gameCamera;
+    // Interstitials wait here for the overlay on screen; unset: they are shown at once.
+    platform::Ref<OverlayQueue> overlays;
 
     void GameStateChanged(GameState state);
     void ShowScreen(platform::GameObject& screen);

@@ -21,6 +21,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/vehicle/VehicleController.h"
 #include "ui/MenuMaster.h"
+#include "ui/OverlayQueue.h"
 #include "ui/PopupInfo.h"
 #include "ui/Tutorial.h"
 #include "ui/UIMaster.h"
@@ -73,7 +74,12 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     hud.texts = HudTextsFile::loadShipped();
     hud.tutorCanvas = s.tutorial;
     hud.chooseSteeringScreen = s.steeringChoice;
-    hud.rateUsPrompt = s.rateUs;
+    // The interstitial and the rate prompt over a result screen come one after the other.
+    auto& overlays = controllers.addComponent<OverlayQueue>();
+    auto& ratePrompt = controllers.addComponent<QueuedRatePrompt>();
+    ratePrompt.queue = overlays;
+    ratePrompt.dialog = s.rateUs;
+    hud.rateUsPrompt = ratePrompt;
     if (refs.rescueCheckPoints) {
         hud.rescueCP = refs.rescueCheckPoints;
     } else {
@@ -95,6 +101,7 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     menu.loadingScreen = s.loading;
     menu.menuCamera = refs.menuCamera;
     menu.gameCamera = refs.gameCamera;
+    menu.overlays = overlays;
     if (!refs.menuCamera || !refs.gameCamera)
         platform::Log::error("screens: the menu and game cameras are needed");
     return s;

@@ -24,6 +24,7 @@ class MeshRenderer : public Component {
     bool lit = true;
     VertexColourUse vertexColours = VertexColourUse::Multiply;
     float rutDarkening = 0.55f;  // Ruts: how dark a fully pressed vertex gets
+    bool wettable = false;       // ground that the scene's wetness darkens and makes glossy
 
     // Drawn this frame: visible, active and enabled, with a mesh.
     bool drawable() const { return visible && mesh && isActiveAndEnabled(); }

@@ -59,7 +59,8 @@ void ParticleEmitter::emit(int count) {
         float phi = random01() * 6.2831853f;
         glm::vec3 dir = f * cosA + (r * std::cos(phi) + u * std::sin(phi)) * sinA;
         Particle p;
-        p.position = origin;
+        p.position =
+            origin + r * (emitArea.x * (random01() * 2 - 1)) + u * (emitArea.y * (random01() * 2 - 1));
         p.velocity = dir * startSpeed;
         p.lifetime = std::max(1e-3f, lifetime);
         p.size = startSize;

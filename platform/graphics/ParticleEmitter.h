@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -10,9 +11,10 @@
 
 namespace platform {
 
-// Particles simulated on the CPU each frame in scaled time (smoke, mud spray), in world space:
-// emitted from the object's position into a cone around its forward (+Z), drawn as soft
-// camera-facing sprites. Has its own random sequence, so the game's random numbers stay untouched.
+// Particles simulated on the CPU each frame in scaled time (smoke, mud spray, rain), in world space:
+// emitted from the object's position (or a rectangle around it, across forward) into a cone around
+// its forward (+Z), drawn as soft camera-facing sprites or as streaks along their motion. Has its own random
+// sequence, so the game's random numbers stay untouched.
 class ParticleEmitter : public Component {
   public:
     struct Particle {
@@ -36,6 +38,13 @@ class ParticleEmitter : public Component {
     float drag = 0.0f;        // per second
     int maxParticles = 1000;
     bool playOnAwake = true;
+    // Half sizes of the rectangle across forward (along right, up) that particles start in.
+    glm::vec2 emitArea{0};
+
+    enum class Shape { Sprite, Streak };
+    Shape shape = Shape::Sprite;
+    // Streak: the length drawn is the distance covered in this time (a camera's exposure).
+    float streakSeconds = 0.05f;
 
     void play();
     // Stops emitting; live particles fade out (or vanish at once with clear).

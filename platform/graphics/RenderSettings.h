@@ -14,6 +14,8 @@ class RenderSettings : public Component {
     glm::vec3 ambient{0.32f, 0.34f, 0.38f};
     SkyColours sky;
     FogSettings fog;
+    // How wet the ground looks, 0 to 1 (rain): drawn on the renderers marked wettable.
+    float wetness = 0;
 };
 
 }  // namespace platform

@@ -264,3 +264,50 @@ TEST_F(SceneFixture, NoCameraDrawsBlack) {
     Bitmap b = frame("");
     EXPECT_EQ(b.at(320, 200), (Rgba{0, 0, 0, 255}));
 }
+
+// A particle drawn as a streak is long along its motion and thin across it; as a sprite, round.
+TEST_F(SceneFixture, StreakParticlesAreStretchedAlongTheirMotion) {
+    struct Case {
+        ParticleEmitter::Shape shape;
+        bool stretched;
+    };
+    for (const Case c :
+         {Case{ParticleEmitter::Shape::Sprite, false}, Case{ParticleEmitter::Shape::Streak, true}}) {
+        SCOPED_TRACE(c.stretched ? "streak" : "sprite");
+        Scene& s = engine.scene();
+        for (MeshRenderer* m : s.findComponents<MeshRenderer>()) m->visible = false;
+        camera->background = CameraBackground::SolidColour;
+        camera->backgroundColour = glm::vec4(0, 0, 0, 1);
+        GameObject& o = s.create("Drop");
+        o.transform().setPosition(glm::vec3(0, hills(0, 0) + 1.5f, 0));
+        o.transform().setEulerAngles(glm::vec3(90, 0, 0));  // falling
+        auto& drop = o.addComponent<ParticleEmitter>();
+        drop.playOnAwake = false;
+        drop.coneAngle = 0;
+        drop.startSpeed = 20;
+        drop.startSize = 0.3f;
+        drop.startColour = drop.endColour = glm::vec4(1);
+        drop.shape = c.shape;
+        drop.streakSeconds = 0.1f;
+        drop.emit(1);
+        Bitmap b = frame("");
+        const auto& st = renderer->sceneRenderer().stats();
+        EXPECT_EQ(st.sprites, 1);
+        EXPECT_EQ(st.streaks, c.stretched ? 1 : 0);
+        int x0 = b.width, x1 = -1, y0 = b.height, y1 = -1;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.at(x, y).r > 60) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, x0) << "nothing drawn";
+        const float w = static_cast<float>(x1 - x0 + 1), h = static_cast<float>(y1 - y0 + 1);
+        if (c.stretched)
+            EXPECT_GT(h, 4 * w) << w << " x " << h;
+        else
+            EXPECT_LT(h, 1.5f * w) << w << " x " << h;
+        s.destroy(o);
+        engine.runFrames(1, 1.0 / 60.0);
+    }
+}

@@ -210,17 +210,24 @@ TEST_F(UiHudTest, RatePromptOnTheFirstThirdAndFifthLevelsOnly) {
         startCareer(level);
         hud().UpdateWinScreen(100);
         EXPECT_EQ(game.gm->gameState, GameState::Win);
+        // The prompt comes once the win screen's ad has gone.
+        game.frames(1);
+        if (game.closeAd()) game.frames(1);
         EXPECT_EQ(rate.isShowing(), level == 0 || level == 2 || level == 4);
         if (rate.isShowing()) game.press("RateUsLater");
     }
     startCareer(2);
     hud().UpdateWinScreen(100);
+    game.frames(1);
+    if (game.closeAd()) game.frames(1);
     ASSERT_TRUE(rate.isShowing());
     game.press("RateUsRate");
     EXPECT_TRUE(rate.rated());
     EXPECT_EQ(platform::Settings::shared().getInt("rated"), 1);
     startCareer(4);
     hud().UpdateWinScreen(100);
+    game.frames(1);
+    if (game.closeAd()) game.frames(1);
     EXPECT_FALSE(rate.isShowing()) << "stays hidden once rated";
     ASSERT_FALSE(rate.storeAddress.empty()) << "the game's rate prompt has no store address";
     EXPECT_EQ(game.openedAddresses, std::vector<std::string>{rate.storeAddress});
