@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
 #include "content/autopilot/Autopilot.h"
+#include "content/autopilot/PlayerHands.h"
 #include "content/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
@@ -103,7 +105,35 @@ loghaul::content::AutopilotOptions autopilotOptions(const app::Options& o) {
     return a;
 }
 
+// The autopilot's play through a player's input, written as a scenario that replays it.
+int recordAutopilot(const app::Options& o) {
+    using loghaul::content::HandsInput;
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    loghaul::content::PlayerHands hands(engine, o.recordByPointer ? HandsInput::Pointer : HandsInput::Keys);
+    const auto options = autopilotOptions(o);
+    const int rc = loghaul::content::Autopilot::run(engine, options, std::cout, kFixedFrame, &hands);
+    const int levels = loghaul::DataContainer::instance
+                           ? static_cast<int>(loghaul::DataContainer::instance->levelSettings.size())
+                           : 0;
+    engine.shutdown();
+    if (rc != 0) {
+        std::cerr << "loghaul: the autopilot did not win; nothing written to " << o.record << "\n";
+        return rc;
+    }
+    std::ofstream file(o.record);
+    file << loghaul::content::recordedScenario(hands, options.level, levels,
+                                               o.seed ? static_cast<int>(*o.seed) : 0);
+    if (!file) {
+        std::cerr << "loghaul: could not write " << o.record << "\n";
+        return 1;
+    }
+    std::printf("recorded: %s\n", o.record.c_str());
+    return 0;
+}
+
 int runAutopilot(const app::Options& o) {
+    if (!o.record.empty()) return recordAutopilot(o);
     platform::Engine engine;
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     const int rc = loghaul::content::Autopilot::run(engine, autopilotOptions(o), std::cout, kFixedFrame);
