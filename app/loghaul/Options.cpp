@@ -47,7 +47,7 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& v) {
          o.seed = static_cast<unsigned>(toInt("--seed", v, 0, 2147483647));
      }},
-    {"--scenario", "FILE", "run a scenario file (with --headless)",
+    {"--scenario", "FILE", "run a scenario file (with --headless; with --screenshot: then the shot)",
      [](Options& o, const std::string& v) { o.scenario = v; }},
     {"--autopilot", nullptr, "let the autopilot play",
      [](Options& o, const std::string&) { o.autopilot = true; }},

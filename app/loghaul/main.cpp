@@ -160,8 +160,15 @@ int runScreenshot(const app::Options& o) {
     platform::Engine engine;
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
-    const int frames = o.frames ? *o.frames : kScreenshotFrames;
-    if (o.level || o.freeride) {
+    int frames = o.frames ? *o.frames : kScreenshotFrames;
+    if (!o.scenario.empty()) {
+        // A picture of whatever screen the scenario leads to; none when one of its checks fails.
+        loghaul::content::ScenarioRunner runner(loghaul::content::ScenarioScript::load(o.scenario),
+                                                loghaul::content::ScenarioFlow::Game);
+        const int rc = runner.run(engine, std::cout);
+        if (rc != loghaul::content::ScenarioRunner::kAllPassed) return rc;
+        frames = o.frames ? *o.frames : 1;
+    } else if (o.level || o.freeride) {
         // A picture of a level under way: start it as the level list would, then let it settle.
         engine.runFrames(5, kFixedFrame);
         loghaul::DataContainer* data = loghaul::DataContainer::instance;
@@ -293,6 +300,7 @@ int main(int argc, char** argv) {
     if (!lock.error.empty())
         platform::Log::warning("The data folder is not locked against a second game: " + lock.error);
     try {
+        if (!options.screenshot.empty() && !options.scenario.empty()) return runScreenshot(options);
         if (!options.scenario.empty()) return runScenario(options);
         if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);

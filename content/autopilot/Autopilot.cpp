@@ -261,7 +261,6 @@ int Autopilot::run(platform::Engine& engine, const AutopilotOptions& options, st
     while (!pilot.finished() && !engine.quitRequested()) {
         if (hands) hands->beforeUpdate();
         pilot.update(static_cast<float>(frameSeconds));
-        if (pilot.finished()) break;
         if (hands) hands->afterUpdate();
         engine.runFrame(frameSeconds);
         if (hands) hands->afterFrame();
