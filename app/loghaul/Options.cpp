@@ -47,7 +47,7 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& v) {
          o.seed = static_cast<unsigned>(toInt("--seed", v, 0, 2147483647));
      }},
-    {"--scenario", "FILE", "run a scenario file (with --headless)",
+    {"--scenario", "FILE", "run a scenario file (with --headless; with --screenshot: then the shot)",
      [](Options& o, const std::string& v) { o.scenario = v; }},
     {"--autopilot", nullptr, "let the autopilot play",
      [](Options& o, const std::string&) { o.autopilot = true; }},
@@ -55,6 +55,14 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& v) { o.level = toInt("--level", v, 1, 1000); }},
     {"--freeride", nullptr, "autopilot: play freeride (screenshot: of it)",
      [](Options& o, const std::string&) { o.freeride = true; }},
+    {"--record", "FILE", "autopilot: write its play as a scenario of player input to FILE",
+     [](Options& o, const std::string& v) { o.record = v; }},
+    {"--record-by", "keys|pointer", "autopilot --record: play with the keys (default) or the pointer",
+     [](Options& o, const std::string& v) {
+         if (v != "keys" && v != "pointer")
+             throw std::invalid_argument("--record-by needs keys or pointer, not '" + v + "'");
+         o.recordByPointer = v == "pointer";
+     }},
     {"--legacy", nullptr, "start the legacy level flow (a --scenario runs on its scenes)",
      [](Options& o, const std::string&) { o.legacy = true; }},
     {"--frames", "N", "stop after N frames",
@@ -104,6 +112,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.scenario.empty() && o.autopilot)
         throw std::invalid_argument("--scenario and --autopilot exclude each other");
+    if (!o.record.empty() && !o.autopilot) throw std::invalid_argument("--record needs --autopilot");
     if (o.level && o.freeride) throw std::invalid_argument("--level and --freeride exclude each other");
     return o;
 }

@@ -14,7 +14,9 @@ struct Options {
     std::optional<unsigned> seed;
     std::string scenario;  // run a scenario file headless
     bool autopilot = false;
-    std::optional<int> level;  // autopilot: career level (1-based)
+    std::string record;            // autopilot: the scenario file its play is written to
+    bool recordByPointer = false;  // that play through the pointer, not the keys
+    std::optional<int> level;      // autopilot: career level (1-based)
     bool freeride = false;
     bool legacy = false;
     std::optional<int> frames;  // headless: stop after this many frames

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
 #include "content/autopilot/Autopilot.h"
+#include "content/autopilot/PlayerHands.h"
 #include "content/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
@@ -103,7 +105,35 @@ loghaul::content::AutopilotOptions autopilotOptions(const app::Options& o) {
     return a;
 }
 
+// The autopilot's play through a player's input, written as a scenario that replays it.
+int recordAutopilot(const app::Options& o) {
+    using loghaul::content::HandsInput;
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    loghaul::content::PlayerHands hands(engine, o.recordByPointer ? HandsInput::Pointer : HandsInput::Keys);
+    const auto options = autopilotOptions(o);
+    const int rc = loghaul::content::Autopilot::run(engine, options, std::cout, kFixedFrame, &hands);
+    const int levels = loghaul::DataContainer::instance
+                           ? static_cast<int>(loghaul::DataContainer::instance->levelSettings.size())
+                           : 0;
+    engine.shutdown();
+    if (rc != 0) {
+        std::cerr << "loghaul: the autopilot did not win; nothing written to " << o.record << "\n";
+        return rc;
+    }
+    std::ofstream file(o.record);
+    file << loghaul::content::recordedScenario(hands, options.level, levels,
+                                               o.seed ? static_cast<int>(*o.seed) : 0);
+    if (!file) {
+        std::cerr << "loghaul: could not write " << o.record << "\n";
+        return 1;
+    }
+    std::printf("recorded: %s\n", o.record.c_str());
+    return 0;
+}
+
 int runAutopilot(const app::Options& o) {
+    if (!o.record.empty()) return recordAutopilot(o);
     platform::Engine engine;
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     const int rc = loghaul::content::Autopilot::run(engine, autopilotOptions(o), std::cout, kFixedFrame);
@@ -130,8 +160,15 @@ int runScreenshot(const app::Options& o) {
     platform::Engine engine;
     prepareEngine(engine, o, platform::AudioOutput::Silent);
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
-    const int frames = o.frames ? *o.frames : kScreenshotFrames;
-    if (o.level || o.freeride) {
+    int frames = o.frames ? *o.frames : kScreenshotFrames;
+    if (!o.scenario.empty()) {
+        // A picture of whatever screen the scenario leads to; none when one of its checks fails.
+        loghaul::content::ScenarioRunner runner(loghaul::content::ScenarioScript::load(o.scenario),
+                                                loghaul::content::ScenarioFlow::Game);
+        const int rc = runner.run(engine, std::cout);
+        if (rc != loghaul::content::ScenarioRunner::kAllPassed) return rc;
+        frames = o.frames ? *o.frames : 1;
+    } else if (o.level || o.freeride) {
         // A picture of a level under way: start it as the level list would, then let it settle.
         engine.runFrames(5, kFixedFrame);
         loghaul::DataContainer* data = loghaul::DataContainer::instance;
@@ -263,6 +300,7 @@ int main(int argc, char** argv) {
     if (!lock.error.empty())
         platform::Log::warning("The data folder is not locked against a second game: " + lock.error);
     try {
+        if (!options.screenshot.empty() && !options.scenario.empty()) return runScreenshot(options);
         if (!options.scenario.empty()) return runScenario(options);
         if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);

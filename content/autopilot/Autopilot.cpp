@@ -6,6 +6,7 @@
 #include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "content/autopilot/CraneOperator.h"
+#include "content/autopilot/PlayerHands.h"
 #include "content/autopilot/RoadRoute.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
@@ -157,7 +158,7 @@ void Autopilot::drive(float dt) {
     }
     if (++stuckRun_ >= kStuckTries && !load && !options_.freeride) {
         out_ << "autopilot: stuck there for good; pressing RESET\n";
-        probe_.ui().press("RescueButton");
+        probe_.press("RescueButton");
         stuckRun_ = 0;
         plannedFor_ = nullptr;
     }
@@ -229,7 +230,7 @@ void Autopilot::update(float dt) {
     // An interstitial holds the game's clock until it is closed, as a player closes it.
     if (platform::GameObject* ad = probe_.object(platform::LocalAdNetwork::kCloseButtonName);
         ad && ad->activeInHierarchy()) {
-        probe_.ui().press(*ad);
+        probe_.press(ad->name);
         return;
     }
     if (probe_.state() == GameState::Play) playTime_ += dt;
@@ -248,12 +249,21 @@ void Autopilot::update(float dt) {
     drive(dt);
 }
 
+void Autopilot::useHands(PlayerHands& hands) {
+    probe_.presser = [&hands](const std::string& name) { return hands.press(name); };
+    menu_.onOpenLevel = [&hands](int level) { hands.openLevel(level); };
+}
+
 int Autopilot::run(platform::Engine& engine, const AutopilotOptions& options, std::ostream& out,
-                   double frameSeconds) {
+                   double frameSeconds, PlayerHands* hands) {
     Autopilot pilot(engine, options, out);
+    if (hands) pilot.useHands(*hands);
     while (!pilot.finished() && !engine.quitRequested()) {
+        if (hands) hands->beforeUpdate();
         pilot.update(static_cast<float>(frameSeconds));
+        if (hands) hands->afterUpdate();
         engine.runFrame(frameSeconds);
+        if (hands) hands->afterFrame();
     }
     if (!pilot.finished()) {
         out << "LOSE " << pilot.levelName() << ": the game quit first\n";

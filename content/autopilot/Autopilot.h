@@ -17,6 +17,7 @@ namespace loghaul::content {
 
 class CraneOperator;
 class LoadingPlan;
+class PlayerHands;
 class RoadRoute;
 
 struct AutopilotOptions {
@@ -50,9 +51,13 @@ class Autopilot {
     int exitCode() const { return won_ ? 0 : 1; }
     double playSeconds() const { return playTime_; }
 
-    // Boots nothing: runs frames of `dt` on the engine (the game scene loaded) until the outcome.
+    // Plays through a player's keys or fingers instead of the controls struct and the widgets.
+    void useHands(PlayerHands& hands);
+
+    // Boots nothing: runs frames of `dt` on the engine (the game scene loaded) until the outcome;
+    // with `hands`, plays through them.
     static int run(platform::Engine& engine, const AutopilotOptions& options, std::ostream& out,
-                   double frameSeconds = 1.0 / 60.0);
+                   double frameSeconds = 1.0 / 60.0, PlayerHands* hands = nullptr);
 
   private:
     enum class Phase { Menu, Route, Loading, Done };

@@ -163,7 +163,7 @@ void CraneOperator::planNext() {
     if (loadedCount() >= wanted_) {
         add("back to driving", 5, [this](float) {
             arm_->letGoAll();
-            if (inCraneMode()) probe_.ui().press("CloseCraneControls");
+            if (inCraneMode()) probe_.press("CloseCraneControls");
             driver_.hold();
             return !inCraneMode();
         });
@@ -282,7 +282,7 @@ void CraneOperator::leaveCrane() {
         }
         driver_.hold();
         if (!inCraneMode()) {
-            if (probe_.car().speed < 0.3f) probe_.ui().press("CraneButton");
+            if (probe_.car().speed < 0.3f) probe_.press("CraneButton");
             return false;
         }
         glm::vec3 up = g;
@@ -295,7 +295,7 @@ void CraneOperator::leaveCrane() {
     });
     add("leave the crane", 5, [this](float) {
         arm_->letGoAll();
-        if (inCraneMode()) probe_.ui().press("CloseCraneControls");
+        if (inCraneMode()) probe_.press("CloseCraneControls");
         driver_.hold();
         return !inCraneMode();
     });
@@ -329,12 +329,12 @@ bool CraneOperator::edge(float left, bool reverse) {
         vc.controls.brake = 1;
         if (vc.speed > 0.3f) return false;
         // Back into drive with the selector, as a player does, once standing.
-        if (vc.reverseGear) probe_.ui().press("GearBoxButton");
+        if (vc.reverseGear) probe_.press("GearBoxButton");
         return !vc.reverseGear;
     }
     if (vc.reverseGear != reverse) {
         vc.controls.brake = 1;
-        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
+        if (vc.speed < 0.3f) probe_.press("GearBoxButton");
         return false;
     }
     // A walking pace that brakes down to nothing at the spot.
@@ -527,7 +527,7 @@ void CraneOperator::planPick(platform::GameObject& log, float along) {
                  << ") facing (" << f.x << ", " << f.z << ")\n";
         }
         driver_.hold();
-        if (!inCraneMode() && probe_.car().speed < 0.3f) probe_.ui().press("CraneButton");
+        if (!inCraneMode() && probe_.car().speed < 0.3f) probe_.press("CraneButton");
         auto* body = probe_.car().getComponent<platform::Rigidbody>();
         return inCraneMode() && body && body->isKinematic();
     });

@@ -217,7 +217,7 @@ Driver::Status Driver::update(float dt) {
     // Left in reverse (by a manoeuvre cut short): into drive first, standing, with the selector.
     if (vc.reverseGear) {
         setControls(0, 1, vc.controls.steer);
-        if (vc.speed < 0.3f) probe_.ui().press("GearBoxButton");
+        if (vc.speed < 0.3f) probe_.press("GearBoxButton");
         return Status::Driving;
     }
     const glm::vec3 rear = rearAxle();
@@ -262,7 +262,7 @@ Driver::Status Driver::update(float dt) {
     }
 
     if (assisted_ && glm::distance(flat(vc.transform().position()), flat(assistedAt_)) > kAssistedDistance) {
-        probe_.ui().press("LowGearOn");
+        probe_.press("LowGearOn");
         assisted_ = false;
     }
 
@@ -291,7 +291,7 @@ Driver::Status Driver::update(float dt) {
         // As a driver would: low gear, for its torque (the button that shows while it is off; a
         // press does nothing where it is on already). Not the differential lock: it holds the
         // gearbox in its gear.
-        probe_.ui().press("LowGearOff");
+        probe_.press("LowGearOff");
         assisted_ = true;
         assistedAt_ = vc.transform().position();
         ++recoveries_;
@@ -308,7 +308,7 @@ Driver::Status Driver::recover(float dt) {
     auto shiftTo = [&](bool reverse) {
         if (vc.reverseGear == reverse) return true;
         // The selector shows only while the truck stands; a press is what a player does.
-        probe_.ui().press("GearBoxButton");
+        probe_.press("GearBoxButton");
         return vc.reverseGear == reverse;
     };
     switch (recovery_) {

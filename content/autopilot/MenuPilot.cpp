@@ -17,7 +17,7 @@ bool MenuPilot::active(const char* name) const {
 
 bool MenuPilot::press(const std::string& name) {
     // A press that does not take (the screen changed under it) is tried again next frame.
-    probe_.ui().press(name);
+    probe_.press(name);
     return false;
 }
 
@@ -57,6 +57,7 @@ bool MenuPilot::update() {
         LevelSettings& ls = *data.levelSettings[static_cast<size_t>(level_ - 1)];
         if (ls.state == LevelSettings::LevelState::Close) {
             ls.state = LevelSettings::LevelState::Open;
+            if (onOpenLevel) onOpenLevel(level_);
             if (!announcedUnlock_)
                 out_ << "autopilot: level " << level_ << " is locked in this save; opening it to play it\n";
             announcedUnlock_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -21,6 +22,8 @@ class MenuPilot {
     bool update();
     // Why it could not get in (a level that does not exist), or empty.
     const std::string& failure() const { return failure_; }
+    // Told when it opens a level locked in the save (a recording keeps it as a line).
+    std::function<void(int level)> onOpenLevel;
 
   private:
     bool active(const char* name) const;

@@ -43,6 +43,10 @@ platform::VehicleController& GameProbe::car() const {
     return *vc;
 }
 
+bool GameProbe::press(const std::string& name) const {
+    return presser ? presser(name) : ui().press(name);
+}
+
 platform::UiSystem& GameProbe::ui() const {
     return engine_.get<platform::UiSystem>();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,11 @@ class GameProbe {
     platform::VehicleController& car() const;
     platform::UiSystem& ui() const;
     platform::Input& input() const;
+
+    // A press of a widget by the autopilot: through `presser` when set (a recording of the play
+    // presses with a key or a click instead), else straight through the widget system.
+    bool press(const std::string& name) const;
+    std::function<bool(const std::string&)> presser;
 
     GameState state() const;
     static std::optional<GameState> stateNamed(const std::string& name);

@@ -186,19 +186,63 @@ ScenarioStep keyPress(ScenarioWords& w) {
         throw ScenarioSyntaxError(
             "unknown key '" + name +
             "' (keys are named as the bindings store them: W, Space, Escape, Left, F1)");
+    const platform::Key key = *k;
+    // "key W down" ... "key W up": held across other lines, as two keys are held together.
+    if (const auto edge = w.peek(); edge && (*edge == "down" || *edge == "up")) {
+        const bool down = w.next("down or up") == "down";
+        w.end();
+        return [key, down](ScenarioContext& c) { c.probe.input().keyEvent(key, down); };
+    }
     double seconds = 0;
     if (!w.done()) {
         seconds = w.number("seconds");
         if (seconds < 0 || seconds > kMaxSeconds) throw ScenarioSyntaxError("key needs 0 to 86400 seconds");
     }
     w.end();
-    const platform::Key key = *k;
     return [key, seconds](ScenarioContext& c) {
         // The queue a window's key events go to: the bindings turn it into the game's actions.
         platform::Input& in = c.probe.input();
         in.keyEvent(key, true);
         c.frames(std::max(1L, static_cast<long>(seconds / ScenarioContext::kFrame + 0.5)));
         in.keyEvent(key, false);
+    };
+}
+
+// "pointer down|move X Y [finger N]", "pointer up [finger N]": the mouse's left button (finger 0,
+// the default) or a touch finger, fed as a window's events are.
+ScenarioStep pointer(ScenarioWords& w) {
+    const std::string what = w.oneOf("pointer action", {"down", "move", "up"});
+    glm::vec2 p(0);
+    if (what != "up") {
+        p.x = static_cast<float>(w.number("x"));
+        p.y = static_cast<float>(w.number("y"));
+    }
+    int finger = platform::Input::kMouseFinger;
+    if (w.take("finger")) finger = static_cast<int>(w.integer("finger number", 0, 9));
+    w.end();
+    return [what, p, finger](ScenarioContext& c) {
+        platform::Input& in = c.probe.input();
+        const bool mouse = finger == platform::Input::kMouseFinger;
+        auto at = c.pointers.find(finger);
+        if (what == "down") {
+            if (at != c.pointers.end())
+                return c.fail("finger " + std::to_string(finger) + " up", "it is down");
+            c.pointers[finger] = p;
+            if (mouse) {
+                in.mouseMove(p);
+                return in.mouseButton(platform::MouseButton::Left, true);
+            }
+            return in.touchBegin(finger, p);
+        }
+        if (at == c.pointers.end()) return c.fail("finger " + std::to_string(finger) + " down", "it is up");
+        if (what == "move") {
+            at->second = p;
+            return mouse ? in.mouseMove(p) : in.touchMove(finger, p);
+        }
+        const glm::vec2 last = at->second;
+        c.pointers.erase(at);
+        if (mouse) return in.mouseButton(platform::MouseButton::Left, false);
+        in.touchEnd(finger, last);
     };
 }
 
@@ -345,6 +389,20 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit,
                                            : !o->activeInHierarchy() ? "it is inactive"
                                                                      : "it cannot be pressed");
             }
+        };
+    }
+    if (cmd == "pointer") return pointer(w);
+    if (cmd == "click") {
+        const float x = static_cast<float>(w.number("x"));
+        const float y = static_cast<float>(w.number("y"));
+        const glm::vec2 p(x, y);
+        w.end();
+        return [p](ScenarioContext& c) {
+            // Down and up before the next frame: a whole click, seen in that frame.
+            platform::Input& in = c.probe.input();
+            in.mouseMove(p);
+            in.mouseButton(platform::MouseButton::Left, true);
+            in.mouseButton(platform::MouseButton::Left, false);
         };
     }
     if (cmd == "touch" || cmd == "tap") {

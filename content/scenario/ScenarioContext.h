@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "content/scenario/GameProbe.h"
 
 namespace platform {
@@ -38,6 +40,8 @@ class ScenarioContext {
     int line = 0;  // the line being run
     // Fingers held down on widgets by name (hold / release).
     std::map<std::string, int> heldFingers;
+    // Pointers down by finger (0 the mouse), where they are (pointer down / move / up).
+    std::map<int, glm::vec2> pointers;
 
     platform::Engine& engine() const { return probe.engine(); }
     void frames(long n);
