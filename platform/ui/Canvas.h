@@ -28,6 +28,9 @@ class Canvas : public Component {
     // 0: scale by width, 1: by height, between: a blend of the two in log space.
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1;  // ConstantPixelSize
+    // The least room, in canvas units, its widgets need: the scale (the interface scale included)
+    // stops growing where the canvas would get smaller than this. 0: no limit on that axis.
+    glm::vec2 minimumSize{0};
 
     void onAwake() override;
 
@@ -54,7 +57,7 @@ class Canvas : public Component {
     struct ScaleInputs {
         glm::ivec2 screen;
         float interfaceScale, scaleFactor, match;
-        glm::vec2 reference;
+        glm::vec2 reference, minimum;
         CanvasScaleMode mode;
         bool operator==(const ScaleInputs&) const = default;
     };
