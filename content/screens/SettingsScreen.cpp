@@ -108,10 +108,15 @@ void buildSettingsScreen(Screens& s) {
     platform::Ref<SettingsPanel> p = &panel;
     auto labels = std::make_shared<SettingsLabels>();
 
-    k.label(root, "Title", "SETTINGS", {0.5f, 1}, {0, -16}, {700, 60}, look::kHeading).bold = true;
+    // The panel keeps the reference shape, centred: a taller window leaves room above and below.
+    GameObject& frame = k.scene().create("SettingsFrame", &root.transform());
+    frame.addComponent<platform::RectTransform>().place({0.5f, 0.5f}, {0, 0}, ScreenKit::kFullRoom);
+
+    k.label(frame, "Title", "SETTINGS", {0.5f, 1}, {0, -16}, {700, 60}, look::kHeading).bold = true;
 
     // Left: sound, display, interface size.
-    GameObject& opts = k.panel(root, "OptionsBox", {0, 1}, {30, -90}, {440, 480}, look::kDialog).gameObject();
+    GameObject& opts =
+        k.panel(frame, "OptionsBox", {0, 1}, {30, -90}, {440, 480}, look::kDialog).gameObject();
     stepper(
         k, opts, "MusicVolume", "MUSIC", -16, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
@@ -137,7 +142,7 @@ void buildSettingsScreen(Screens& s) {
     // Right: one row per action, every key and pad control it has. Keys for the axis's other
     // direction (steering left, the grapple closing) have columns of their own.
     GameObject& binds =
-        k.panel(root, "BindingsBox", {1, 1}, {-30, -90}, {760, 480}, look::kDialog).gameObject();
+        k.panel(frame, "BindingsBox", {1, 1}, {-30, -90}, {760, 480}, look::kDialog).gameObject();
     constexpr float kKeyX = 200, kKeyW = 74, kKeyStep = 78, kPadX = 520, kPadW = 112, kPadStep = 116;
     constexpr float kRowStep = 24, kRowH = 22;
     auto header = [&](const char* name, const char* text, float x, float w) {
@@ -176,14 +181,14 @@ void buildSettingsScreen(Screens& s) {
     }
 
     labels->prompt =
-        &k.label(root, "CapturePrompt", "", {0.5f, 0}, {0, 100}, {900, 40}, look::kBody, look::kAccent);
+        &k.label(frame, "CapturePrompt", "", {0.5f, 0}, {0, 100}, {900, 40}, look::kBody, look::kAccent);
     k.button(
-        root, "CloseSettings", "BACK", {1, 0}, {-30, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
+        frame, "CloseSettings", "BACK", {1, 0}, {-30, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
         look::kInk);
 
     // Bottom-left: start over, behind a second press; only from the start menu, not mid-level.
     GameObject& startOverGroup =
-        k.panel(root, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
+        k.panel(frame, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
     startOverGroup.getComponent<platform::Image>()->raycastTarget = false;
     platform::Ref<GameObject> ask =
         k.button(startOverGroup, "StartOver", "START OVER", {0, 0}, {0, 0}, {300, 70}, {}, look::kBad)
