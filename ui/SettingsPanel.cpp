@@ -325,11 +325,16 @@ void SettingsPanel::resetToDefaults() {
 }
 
 void SettingsPanel::onFrame() {
-    if (!capture_) return;
+    if (!capture_ && !swap_) return;
     auto* input = engine().find<platform::Input>();
     if (!input) return;
     const std::optional<InputSource> pressed = input->firstPressedThisFrame();
     if (!pressed) return;
+    if (swap_) {
+        // Escape is "no" to the swap question too.
+        if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) declineSwap();
+        return;
+    }
     if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) {
         capture_.reset();
         changed();

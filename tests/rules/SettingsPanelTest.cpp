@@ -243,7 +243,8 @@ TEST_F(SettingsPanelTest, AKeyBoundElsewhereAsksToSwap) {
     input().gamepadButton(0, GamepadButton::B, false);
     game.frames(1);
     EXPECT_EQ(game.text("SwapText"), "Pad B is bound to Grapple open/close. Swap?");
-    game.press("DeclineSwap");
+    tapKey(Key::Escape);
+    EXPECT_FALSE(panel().swapQuestion().has_value()) << "Escape says no";
     game.press(content::bindButtonName("Horn", false, 0));
     tapKey(Key::H);
     EXPECT_FALSE(panel().swapQuestion().has_value());
