@@ -238,12 +238,12 @@ bool Window::setVsync(bool on) {
         vsync_ = on;
         return true;
     }
-    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0)
         Log::warning(std::string("render: vsync ") + (on ? "on" : "off") + " refused: " + SDL_GetError());
-        return false;
-    }
-    vsync_ = on;
-    return true;
+    // Some drivers accept the call and keep their own interval: what counts is what they report.
+    vsync_ = SDL_GL_GetSwapInterval() != 0;
+    if (vsync_ != on) Log::warning(std::string("render: the driver keeps vsync ") + (vsync_ ? "on" : "off"));
+    return vsync_ == on;
 }
 
 void Window::setFullscreen(bool on) {

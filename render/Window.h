@@ -60,8 +60,9 @@ class Window {
     // Window size; offscreen this resizes the framebuffer.
     void resize(int width, int height);
 
+    // Whether the driver syncs buffer swaps to the display (its own report, not the request).
     bool vsync() const { return vsync_; }
-    // Returns false when the driver refuses (the setting stays as it was).
+    // Returns false when the driver does not grant it; vsync() then says what it kept.
     bool setVsync(bool on);
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);

@@ -67,6 +67,13 @@ std::string shortName(const InputSource& s) {
 
 }  // namespace
 
+std::vector<float> SettingsPanel::interfaceScales() {
+    std::vector<float> out;
+    for (int i = 0; kMinScale + i * kScaleStep <= kMaxScale + 1e-4f; ++i)
+        out.push_back(std::round((kMinScale + i * kScaleStep) * 100.0f) / 100.0f);
+    return out;
+}
+
 const std::vector<int>& SettingsPanel::frameCaps() {
     static const std::vector<int> caps = {30, 60, 120, 144, 0};
     return caps;
@@ -160,6 +167,16 @@ std::function<void(const DisplayChoices&)>& SettingsPanel::displayHook() {
     return hook;
 }
 
+std::function<bool()>& SettingsPanel::vsyncHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
+bool SettingsPanel::vsyncGranted() const {
+    const auto& hook = vsyncHook();
+    return hook ? hook() : display_.vsync;
+}
+
 platform::Settings& SettingsPanel::settings() const {
     return store ? *store : platform::Settings::shared();
 }
@@ -209,6 +226,7 @@ void SettingsPanel::open() {
 
 void SettingsPanel::close() {
     capture_.reset();
+    swap_.reset();
     if (overlay) overlay->setActive(false);
 }
 
@@ -308,12 +326,14 @@ void SettingsPanel::beginCapture(const std::string& binding, bool gamepad, int s
         platform::Log::warning("SettingsPanel: no binding '" + binding + "' to capture");
         return;
     }
+    swap_.reset();
     capture_ = Capture{binding, gamepad, slot, engine().time().frameCount};
     changed();
 }
 
 void SettingsPanel::resetToDefaults() {
     capture_.reset();
+    swap_.reset();
     platform::Settings& s = settings();
     for (const char* key :
          {kMusicKey, kSoundKey, kFullscreenKey, kScaleKey, kFrameCapKey, kVsyncKey, kBindingsKey})
@@ -328,13 +348,18 @@ void SettingsPanel::onFrame() {
 }
 
 void SettingsPanel::readCapture() {
-    if (!capture_) return;
+    if (!capture_ && !swap_) return;
     auto* input = engine().find<platform::Input>();
     if (!input) return;
     // The Enter or pad A that began the capture is not its answer.
-    if (capture_->frame == engine().time().frameCount) return;
+    if (capture_ && capture_->frame == engine().time().frameCount) return;
     const std::optional<InputSource> pressed = input->firstPressedThisFrame();
     if (!pressed) return;
+    if (swap_) {
+        // Escape is "no" to the swap question too.
+        if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) declineSwap();
+        return;
+    }
     if (!isPad(*pressed) && pressed->code == platform::index(Key::Escape)) {
         capture_.reset();
         changed();
@@ -344,7 +369,53 @@ void SettingsPanel::readCapture() {
     if (isPad(*pressed) != capture_->gamepad) return;
     const Capture c = *capture_;
     capture_.reset();
-    rebind(c.binding, c.gamepad, c.slot, InputSource{pressed->kind, pressed->code, false});
+    const InputSource source{pressed->kind, pressed->code, false};
+    for (const InputBindings::Binding& b : bindings_.all()) {
+        const std::vector<InputSource> held = sourcesOf(b.name, c.gamepad);
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i].kind != source.kind || held[i].code != source.code) continue;
+            if (b.name == c.binding && static_cast<int>(i) == c.slot) {
+                changed();  // the slot has it already
+                return;
+            }
+            swap_ = SwapQuestion{c.binding, c.gamepad, c.slot, source, b.name, static_cast<int>(i)};
+            changed();
+            return;
+        }
+    }
+    rebind(c.binding, c.gamepad, c.slot, source);
+}
+
+std::string SettingsPanel::swapText() const {
+    if (!swap_) return {};
+    return std::string(swap_->gamepad ? "Pad " : "") + shortName(swap_->source) + " is bound to " +
+           actionLabel(swap_->holder) + ". Swap?";
+}
+
+void SettingsPanel::confirmSwap() {
+    if (!swap_) return;
+    const SwapQuestion q = *swap_;
+    swap_.reset();
+    const std::vector<InputSource> mine = sourcesOf(q.binding, q.gamepad);
+    if (q.slot < static_cast<int>(mine.size())) {
+        rebind(q.holder, q.gamepad, q.holderSlot, mine[q.slot]);
+    } else if (const InputBindings::Binding* holder = bindings_.find(q.holder)) {
+        // Nothing to give back: the holder just lets it go.
+        std::vector<InputSource> sources = holder->sources;
+        int seen = 0;
+        std::erase_if(sources,
+                      [&](const InputSource& s) { return isPad(s) == q.gamepad && seen++ == q.holderSlot; });
+        if (holder->kind == InputBindings::Kind::Axis)
+            bindings_.bindAxis(q.holder, sources);
+        else
+            bindings_.bindButton(q.holder, sources);
+    }
+    rebind(q.binding, q.gamepad, q.slot, q.source);
+}
+
+void SettingsPanel::declineSwap() {
+    swap_.reset();
+    changed();
 }
 
 void SettingsPanel::applyAudio() {

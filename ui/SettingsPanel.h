@@ -37,10 +37,13 @@ class SettingsPanel : public platform::Component {
     static constexpr const char* kVsyncKey = "settings.vsync";
     static constexpr const char* kBindingsKey = "settings.bindings";
 
-    static constexpr float kMinScale = 0.5f;
-    static constexpr float kMaxScale = 2.0f;
+    // Below 0.8 the smallest texts get hard to read; above 1.5 little of the map is left.
+    static constexpr float kMinScale = 0.8f;
+    static constexpr float kMaxScale = 1.5f;
     static constexpr float kScaleStep = 0.1f;
     static constexpr float kVolumeStep = 0.1f;
+    // Every interface scale the panel steps through, smallest first.
+    static std::vector<float> interfaceScales();
     // The frame caps the panel steps through (0: uncapped).
     static const std::vector<int>& frameCaps();
 
@@ -59,6 +62,8 @@ class SettingsPanel : public platform::Component {
 
     // The app's hook that applies display choices (fullscreen, vsync, frame cap) to its window.
     static std::function<void(const DisplayChoices&)>& displayHook();
+    // The app's hook that says whether the driver syncs to the display now (empty: as chosen).
+    static std::function<bool()>& vsyncHook();
 
     // The store used; null: platform::Settings::shared().
     platform::Settings* store = nullptr;
@@ -78,6 +83,8 @@ class SettingsPanel : public platform::Component {
     float soundVolume() const { return sound_; }
     float interfaceScale() const { return scale_; }
     const DisplayChoices& display() const { return display_; }
+    // Whether frames wait for the display: what the driver granted, which may differ from the choice.
+    bool vsyncGranted() const;
     const platform::InputBindings& bindings() const { return bindings_; }
 
     void setMusicVolume(float v);
@@ -90,10 +97,27 @@ class SettingsPanel : public platform::Component {
     void nextFrameCap();
 
     // Waits for the next key (keyboard slot) or pad control (gamepad slot) and makes it the
-    // binding's `slot`-th source of that device. Escape cancels a keyboard capture.
+    // binding's `slot`-th source of that device. Escape cancels a keyboard capture. A control that
+    // another slot already holds is not taken at once: the panel asks whether to swap the two.
     void beginCapture(const std::string& binding, bool gamepad, int slot = 0);
     void cancelCapture() { capture_.reset(); }
     bool capturing() const { return capture_.has_value(); }
+
+    // A captured control that another slot holds, waiting for a yes or no.
+    struct SwapQuestion {
+        std::string binding;  // the slot being set
+        bool gamepad = false;
+        int slot = 0;
+        platform::InputSource source;  // what was pressed
+        std::string holder;            // the slot that has it now
+        int holderSlot = 0;
+    };
+    const std::optional<SwapQuestion>& swapQuestion() const { return swap_; }
+    // "D is bound to Steer. Swap?"
+    std::string swapText() const;
+    // Yes: each slot takes the other's control. No: both keep theirs.
+    void confirmSwap();
+    void declineSwap();
     // Replaces the slot-th source of that device in `binding` (or adds one); false when unknown.
     bool rebind(const std::string& binding, bool gamepad, int slot, const platform::InputSource& to);
     // The bindings, volumes, scale and display back to their first values.
@@ -124,6 +148,7 @@ class SettingsPanel : public platform::Component {
     DisplayChoices display_;
     platform::InputBindings bindings_ = defaultBindings();
     std::optional<Capture> capture_;
+    std::optional<SwapQuestion> swap_;
 };
 
 }  // namespace loghaul

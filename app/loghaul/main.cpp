@@ -240,6 +240,7 @@ int runWindow(const app::Options& o) {
         if (d.vsync != window->vsync()) window->setVsync(d.vsync);
         display = d;
     };
+    loghaul::SettingsPanel::vsyncHook() = [&] { return window->vsync(); };
 
     render::WindowPlacement placement(store);
     using Clock = std::chrono::steady_clock;
@@ -265,6 +266,7 @@ int runWindow(const app::Options& o) {
     // Closing the window is quitting: the quit hooks save the game.
     engine.shutdown();
     loghaul::SettingsPanel::displayHook() = nullptr;
+    loghaul::SettingsPanel::vsyncHook() = nullptr;
     return 0;
 }
 

@@ -38,7 +38,7 @@ void buildGarage(Screens& s, const ScreenRefs& refs) {
     ScreenKit& k = s.kit;
     GameObject& root = k.screen(screen_names::Garage, layer::Garage);
     k.shade(root, {0.03f, 0.04f, 0.05f, 0.92f});
-    k.label(root, "Title", "GARAGE", {0.5f, 1}, {0, -60}, {700, 80}, look::kTitle).bold = true;
+    k.label(root, "Title", "GARAGE", {0.5f, 1}, {0, -50}, {700, 76}, look::kTitle).bold = true;
     k.label(root, "Hint", "Upgrades apply to every truck from the next level start.", {0.5f, 1}, {0, -130},
             {1000, 40}, look::kSmall);
 

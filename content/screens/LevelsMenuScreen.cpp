@@ -42,7 +42,7 @@ void buildLevelsMenu(Screens& s, int levelCount) {
     ScreenKit& k = s.kit;
     platform::GameObject& root = k.screen(screen_names::LevelsMenu, layer::Menu);
     k.shade(root);
-    k.label(root, "Title", "CAREER", {0.5f, 1}, {0, -70}, {900, 80}, look::kTitle).bold = true;
+    k.label(root, "Title", "CAREER", {0.5f, 1}, {0, -70}, {700, 80}, look::kTitle).bold = true;
 
     const int rows = (levelCount + kColumns - 1) / kColumns;
     const float width = kColumns * kCell.x + (kColumns - 1) * kGap.x;

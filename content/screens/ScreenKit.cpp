@@ -11,12 +11,14 @@ namespace loghaul::content {
 
 using platform::GameObject;
 
-GameObject& ScreenKit::screen(const std::string& name, int sortOrder) {
+GameObject& ScreenKit::screen(const std::string& name, int sortOrder, glm::vec2 room) {
     GameObject& root = scene_.create(name);
     auto& canvas = root.addComponent<platform::Canvas>();
     canvas.sortOrder = sortOrder;
     canvas.referenceResolution = {1280, 720};
     canvas.matchWidthOrHeight = 0.5f;
+    // Whatever the window's shape and the interface size, the layout gets the room it was made in.
+    canvas.minimumSize = room;
     return root;
 }
 

@@ -49,8 +49,10 @@ class ScreenKit {
 
     platform::Scene& scene() const { return scene_; }
 
-    // A root canvas filling the window, drawn in `sortOrder`.
-    platform::GameObject& screen(const std::string& name, int sortOrder);
+    // A root canvas filling the window, drawn in `sortOrder`. `room` is the least canvas space its
+    // layout needs (reference units): the interface scale stops growing it beyond that.
+    platform::GameObject& screen(const std::string& name, int sortOrder, glm::vec2 room = kFullRoom);
+    static constexpr glm::vec2 kFullRoom{1280, 720};
     // A full-window tint (catches pointers, so nothing below a menu is pressed through it).
     platform::Image& shade(platform::GameObject& parent, glm::vec4 colour = look::kShade);
     platform::Image& panel(platform::GameObject& parent, const std::string& name, glm::vec2 anchor,

@@ -6,10 +6,12 @@
 
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StartOver.h"
 
@@ -50,6 +52,8 @@ struct SettingsLabels {
     platform::Text* frameCap = nullptr;
     platform::Text* prompt = nullptr;
     platform::Text* controlsHelp = nullptr;
+    platform::GameObject* swapDialog = nullptr;
+    platform::Text* swapText = nullptr;
     std::vector<BindSlot> slots;
 };
 
@@ -60,7 +64,9 @@ void refresh(const SettingsPanel& p, const SettingsLabels& l) {
     std::snprintf(scale, sizeof scale, "%.1fx", p.interfaceScale());
     l.scale->text = scale;
     l.fullscreen->text = std::string("FULLSCREEN: ") + (p.display().fullscreen ? "ON" : "OFF");
-    l.vsync->text = std::string("VSYNC: ") + (p.display().vsync ? "ON" : "OFF");
+    const bool granted = p.vsyncGranted();
+    l.vsync->text = std::string("VSYNC: ") + (granted ? "ON" : "OFF");
+    if (granted != p.display().vsync) l.vsync->text += granted ? " (driver's choice)" : " (not available)";
     l.frameCap->text = "FRAME CAP: " + (p.display().frameCap > 0 ? std::to_string(p.display().frameCap)
                                                                  : std::string("NONE"));
     l.prompt->text = p.capturing() ? "Press a key or a pad control (Esc cancels)" : "";
@@ -68,14 +74,9 @@ void refresh(const SettingsPanel& p, const SettingsLabels& l) {
         const auto sources = p.sourcesOf(b.binding, b.gamepad);
         b.caption->text = b.slot < static_cast<int>(sources.size()) ? sourceText(sources[b.slot]) : "-";
     }
+    l.swapDialog->setActive(p.swapQuestion().has_value());
+    l.swapText->text = p.swapText();
     if (l.controlsHelp) l.controlsHelp->text = SettingsPanel::controlsText(p.bindings());
-}
-
-// The first slot with that direction, or -1.
-int slotOf(const std::vector<InputSource>& sources, bool negative) {
-    for (size_t i = 0; i < sources.size(); ++i)
-        if (sources[i].negative == negative) return static_cast<int>(i);
-    return -1;
 }
 
 platform::Text* captionOf(platform::Button& b) {
@@ -84,11 +85,11 @@ platform::Text* captionOf(platform::Button& b) {
 
 void stepper(ScreenKit& k, GameObject& box, const std::string& name, const std::string& title, float y,
              platform::Text*& value, std::function<void()> down, std::function<void()> up) {
-    k.label(box, name + "Title", title, {0, 1}, {20, y}, {220, 50}, look::kBody).horizontal =
+    k.label(box, name + "Title", title, {0, 1}, {16, y}, {170, 50}, look::kBody).horizontal =
         platform::TextHAlign::Left;
-    k.button(box, name + "Down", "-", {0, 1}, {250, y}, {60, 50}, std::move(down));
-    value = &k.label(box, name + "Text", "", {0, 1}, {320, y}, {110, 50}, look::kBody);
-    k.button(box, name + "Up", "+", {0, 1}, {440, y}, {60, 50}, std::move(up));
+    k.button(box, name + "Down", "-", {0, 1}, {190, y}, {56, 50}, std::move(down));
+    value = &k.label(box, name + "Text", "", {0, 1}, {252, y}, {100, 50}, look::kBody);
+    k.button(box, name + "Up", "+", {0, 1}, {358, y}, {56, 50}, std::move(up));
 }
 
 }  // namespace
@@ -107,71 +108,88 @@ void buildSettingsScreen(Screens& s) {
     platform::Ref<SettingsPanel> p = &panel;
     auto labels = std::make_shared<SettingsLabels>();
 
-    k.label(root, "Title", "SETTINGS", {0.5f, 1}, {0, -20}, {700, 70}, look::kHeading).bold = true;
+    // The panel keeps the reference shape, centred: a taller window leaves room above and below.
+    GameObject& frame = k.scene().create("SettingsFrame", &root.transform());
+    frame.addComponent<platform::RectTransform>().place({0.5f, 0.5f}, {0, 0}, ScreenKit::kFullRoom);
+
+    k.label(frame, "Title", "SETTINGS", {0.5f, 1}, {0, -16}, {700, 60}, look::kHeading).bold = true;
 
     // Left: sound, display, interface size.
     GameObject& opts =
-        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 470}, look::kDialog).gameObject();
+        k.panel(frame, "OptionsBox", {0, 1}, {30, -90}, {440, 480}, look::kDialog).gameObject();
     stepper(
         k, opts, "MusicVolume", "MUSIC", -16, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setMusicVolume(p->musicVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "SoundVolume", "SOUND", -80, labels->sound,
+        k, opts, "SoundVolume", "SOUND", -76, labels->sound,
         [p] { p->setSoundVolume(p->soundVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setSoundVolume(p->soundVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "InterfaceScale", "INTERFACE SIZE", -144, labels->scale,
+        k, opts, "InterfaceScale", "INTERFACE SIZE", -136, labels->scale,
         [p] { p->setInterfaceScale(p->interfaceScale() - SettingsPanel::kScaleStep); },
         [p] { p->setInterfaceScale(p->interfaceScale() + SettingsPanel::kScaleStep); });
-    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {20, -214}, {480, 56},
+    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {16, -200}, {408, 52},
                                             [p] { p->setFullscreen(!p->display().fullscreen); }));
-    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {20, -280}, {480, 56},
+    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {16, -262}, {408, 52},
                                        [p] { p->setVsync(!p->display().vsync); }));
     labels->frameCap = captionOf(
-        k.button(opts, "NextFrameCap", "", {0, 1}, {20, -346}, {480, 56}, [p] { p->nextFrameCap(); }));
+        k.button(opts, "NextFrameCap", "", {0, 1}, {16, -324}, {408, 52}, [p] { p->nextFrameCap(); }));
     k.button(
-        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {20, -400}, {480, 56},
+        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {16, -412}, {408, 52},
         [p] { p->resetToDefaults(); }, look::kBad);
 
-    // Right: one row per action, its keyboard keys (forward and back) and its gamepad control.
+    // Right: one row per action, every key and pad control it has. Keys for the axis's other
+    // direction (steering left, the grapple closing) have columns of their own.
     GameObject& binds =
-        k.panel(root, "BindingsBox", {1, 1}, {-30, -100}, {660, 520}, look::kDialog).gameObject();
-    k.label(binds, "KeysTitle", "KEYS", {0, 1}, {330, -4}, {190, 28}, look::kSmall, look::kAccent);
-    k.label(binds, "PadTitle", "PAD", {0, 1}, {530, -4}, {120, 28}, look::kSmall, look::kAccent);
+        k.panel(frame, "BindingsBox", {1, 1}, {-30, -90}, {760, 480}, look::kDialog).gameObject();
+    constexpr float kKeyX = 200, kKeyW = 74, kKeyStep = 78, kPadX = 520, kPadW = 112, kPadStep = 116;
+    constexpr float kRowStep = 24, kRowH = 22;
+    auto header = [&](const char* name, const char* text, float x, float w) {
+        k.label(binds, name, text, {0, 1}, {x, -6}, {w, 22}, look::kSmall, look::kAccent);
+    };
+    header("KeysTitle", "KEYS", kKeyX, 2 * kKeyStep - 4);
+    header("OppositeTitle", "OPPOSITE", kKeyX + 2 * kKeyStep, 2 * kKeyStep - 4);
+    header("PadTitle", "PAD", kPadX, 2 * kPadStep - 4);
     const platform::InputBindings defaults = SettingsPanel::defaultBindings();
     float y = -32;
     for (const auto& b : defaults.all()) {
-        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {310, 26},
+        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {184, kRowH},
                 look::kSmall)
             .horizontal = platform::TextHAlign::Left;
-        std::vector<InputSource> keys, pads;
-        for (const InputSource& src : b.sources)
-            ((src.kind == InputSource::Kind::Key) ? keys : pads).push_back(src);
-        auto add = [&](bool gamepad, int slot, float x, float w) {
-            if (slot < 0) return;
+        int keys = 0, pads = 0, forward[2] = {0, 0}, back[2] = {0, 0};
+        for (const InputSource& src : b.sources) {
+            const bool gamepad = src.kind != InputSource::Kind::Key;
+            const int slot = gamepad ? pads++ : keys++;
+            int& column = (src.negative ? back : forward)[gamepad];
+            // Two columns each way; a third source would go unlisted.
+            if (column >= 2) {
+                platform::Log::error("Settings: no room for " + src.toString() + " of " + b.name);
+                continue;
+            }
+            const float x = gamepad ? kPadX + (src.negative ? 1 : column) * kPadStep
+                                    : kKeyX + (column + (src.negative ? 2 : 0)) * kKeyStep;
+            ++column;
             const std::string binding = b.name;
             platform::Button& btn =
-                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y}, {w, 25},
+                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y},
+                         {gamepad ? kPadW : kKeyW, kRowH},
                          [p, binding, gamepad, slot] { p->beginCapture(binding, gamepad, slot); });
             labels->slots.push_back({binding, gamepad, slot, captionOf(btn)});
-        };
-        add(false, slotOf(keys, false), 330, 92);
-        add(false, slotOf(keys, true), 428, 92);
-        add(true, pads.empty() ? -1 : 0, 530, 120);
-        y -= 26.5f;
+        }
+        y -= kRowStep;
     }
 
     labels->prompt =
-        &k.label(root, "CapturePrompt", "", {0.5f, 0}, {0, 100}, {900, 40}, look::kBody, look::kAccent);
+        &k.label(frame, "CapturePrompt", "", {0.5f, 0}, {0, 100}, {900, 40}, look::kBody, look::kAccent);
     k.button(
-         root, "CloseSettings", "BACK", {0.5f, 0}, {0, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
+         frame, "CloseSettings", "BACK", {1, 0}, {-30, 20}, {300, 70}, [p] { p->close(); }, look::kAccent,
          look::kInk)
         .backButton = true;
 
     // Bottom-left: start over, behind a second press; only from the start menu, not mid-level.
     GameObject& startOverGroup =
-        k.panel(root, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
+        k.panel(frame, "StartOverGroup", {0, 0}, {30, 20}, {450, 70}, {0, 0, 0, 0}).gameObject();
     startOverGroup.getComponent<platform::Image>()->raycastTarget = false;
     platform::Ref<GameObject> ask =
         k.button(startOverGroup, "StartOver", "START OVER", {0, 0}, {0, 0}, {300, 70}, {}, look::kBad)
@@ -196,6 +214,19 @@ void buildSettingsScreen(Screens& s) {
         askStage(true);
         p->close();
     });
+
+    // Asked when a captured control is bound elsewhere; over everything else on the panel.
+    GameObject& swap = k.scene().create("SwapConfirm", &root.transform());
+    swap.addComponent<platform::RectTransform>().stretch();
+    k.shade(swap, {0, 0, 0, 0.6f});
+    GameObject& swapBox =
+        k.panel(swap, "SwapBox", {0.5f, 0.5f}, {0, 0}, {640, 220}, look::kDialog).gameObject();
+    labels->swapDialog = &swap;
+    labels->swapText = &k.label(swapBox, "SwapText", "", {0.5f, 1}, {0, -20}, {600, 70}, look::kBody);
+    k.button(
+        swapBox, "ConfirmSwap", "YES, SWAP", {0, 0}, {40, 30}, {260, 70}, [p] { p->confirmSwap(); },
+        look::kAccent, look::kInk);
+    k.button(swapBox, "DeclineSwap", "NO", {1, 0}, {-40, 30}, {260, 70}, [p] { p->declineSwap(); });
 
     // Entry points: the start menu and the pause screen.
     platform::Ref<GameObject> startOverRef = startOverGroup;

@@ -12,9 +12,9 @@ namespace loghaul::content {
 
 void addCashBox(ScreenKit& k, platform::GameObject& root) {
     platform::GameObject& cash = k.panel(root, "Cash", {1, 1}, {-24, -24}, {240, 60}).gameObject();
-    k.label(cash, "CashTitle", "GOLD", {0, 0.5f}, {14, 0}, {80, 50}, look::kSmall, look::kAccent).horizontal =
+    k.label(cash, "CashTitle", "GOLD", {0, 0.5f}, {14, 0}, {76, 50}, look::kSmall, look::kAccent).horizontal =
         platform::TextHAlign::Left;
-    platform::Text& amount = k.label(cash, "MoneyText", "0", {1, 0.5f}, {-14, 0}, {140, 50}, look::kBody);
+    platform::Text& amount = k.label(cash, "MoneyText", "0", {1, 0.5f}, {-14, 0}, {130, 50}, look::kBody);
     amount.horizontal = platform::TextHAlign::Right;
     cash.addComponent<MoneyCounter>().moneyText = &amount;
 }
@@ -59,7 +59,7 @@ void buildStartMenu(Screens& s) {
     k.shade(root, {0.02f, 0.05f, 0.03f, 0.35f});
     platform::Text& title = k.label(root, "Title", "LOGHAUL", {0.5f, 1}, {0, -110}, {900, 110}, 96);
     title.bold = true;
-    k.label(root, "Subtitle", "Off-road timber trucking", {0.5f, 1}, {0, -200}, {900, 50}, look::kHeading);
+    k.label(root, "Subtitle", "Off-road timber trucking", {0.5f, 1}, {0, -224}, {900, 50}, look::kHeading);
     platform::Ref<UIMaster> hud = s.hud;
     k.button(
          root, "OpenLevelsMenu", "PLAY", {0.5f, 0.5f}, {0, -70}, {360, 100}, [hud] { hud->OpenLevelsMenu(); },

@@ -39,8 +39,8 @@ RectTransform& Canvas::rectTransform() {
 }
 
 float Canvas::scale() const {
-    const ScaleInputs in{screen_,  interfaceScale_, scaleFactor, matchWidthOrHeight, referenceResolution,
-                         scaleMode};
+    const ScaleInputs in{screen_,     interfaceScale_, scaleFactor, matchWidthOrHeight, referenceResolution,
+                         minimumSize, scaleMode};
     if (scale_ < 0 || !(in == scaleInputs_)) {
         scaleInputs_ = in;
         scale_ = computeScale();
@@ -58,6 +58,8 @@ float Canvas::computeScale() const {
         s = std::exp2(w + (h - w) * m);
     }
     s *= interfaceScale_;
+    if (minimumSize.x > 0) s = std::min(s, screen_.x / minimumSize.x);
+    if (minimumSize.y > 0) s = std::min(s, screen_.y / minimumSize.y);
     return std::isfinite(s) && s > 1e-4f ? s : 1e-4f;
 }
 

@@ -30,6 +30,9 @@ class Canvas : public Component {
     float scaleFactor = 1;  // ConstantPixelSize
     // Whether keys and pads move a focus among its buttons (off for a driving HUD, whose keys drive).
     bool keyNavigation = true;
+    // The least room, in canvas units, its widgets need: the scale (the interface scale included)
+    // stops growing where the canvas would get smaller than this. 0: no limit on that axis.
+    glm::vec2 minimumSize{0};
 
     void onAwake() override;
 
@@ -56,7 +59,7 @@ class Canvas : public Component {
     struct ScaleInputs {
         glm::ivec2 screen;
         float interfaceScale, scaleFactor, match;
-        glm::vec2 reference;
+        glm::vec2 reference, minimum;
         CanvasScaleMode mode;
         bool operator==(const ScaleInputs&) const = default;
     };

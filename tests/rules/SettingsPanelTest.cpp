@@ -25,7 +25,10 @@ class SettingsPanelTest : public testing::Test {
         SettingsPanel::displayHook() = [this](const DisplayChoices& d) { applied.push_back(d); };
         game.frames(2);
     }
-    ~SettingsPanelTest() override { SettingsPanel::displayHook() = nullptr; }
+    ~SettingsPanelTest() override {
+        SettingsPanel::displayHook() = nullptr;
+        SettingsPanel::vsyncHook() = nullptr;
+    }
 
     SettingsPanel& panel() { return *game.screens->settings; }
     platform::Input& input() { return game.engine.get<platform::Input>(); }
@@ -96,7 +99,7 @@ TEST_F(SettingsPanelTest, InterfaceScaleStepsWithinItsRange) {
     for (int i = 0; i < 30; ++i) game.press("InterfaceScaleDown");
     EXPECT_FLOAT_EQ(game.ui->interfaceScale(), SettingsPanel::kMinScale);
     EXPECT_FLOAT_EQ(store().getFloat(SettingsPanel::kScaleKey), SettingsPanel::kMinScale);
-    EXPECT_EQ(game.text("InterfaceScaleText"), "0.5x");
+    EXPECT_EQ(game.text("InterfaceScaleText"), "0.8x");
 }
 
 TEST_F(SettingsPanelTest, DisplayChoicesGoToTheAppAndTheStore) {
@@ -143,23 +146,23 @@ TEST_F(SettingsPanelTest, PressAKeyRebindsKeepingTheDirectionAndIsStored) {
     EXPECT_FALSE(panel().capturing());
     EXPECT_EQ(game.text(content::bindButtonName("Throttle", false, 0) + "/Label"), "P");
 
-    // The left-steering slot (A) becomes B and still steers left.
+    // The left-steering slot (A) becomes Y and still steers left.
     game.press(content::bindButtonName("Steer", false, 2));
-    tapKey(Key::B);
+    tapKey(Key::Y);
     input().keyEvent(Key::P, true);
-    input().keyEvent(Key::B, true);
+    input().keyEvent(Key::Y, true);
     input().keyEvent(Key::W, true);
     game.frames(1);
     EXPECT_FLOAT_EQ(input().axis("Throttle"), 1);
     EXPECT_FLOAT_EQ(input().axis("Steer"), -1);
     input().keyEvent(Key::P, false);
-    input().keyEvent(Key::B, false);
+    input().keyEvent(Key::Y, false);
     game.frames(1);
     EXPECT_FLOAT_EQ(input().axis("Throttle"), 0) << "W no longer drives";
 
     const std::string stored = store().getString(SettingsPanel::kBindingsKey);
     EXPECT_NE(stored.find("Key.P"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("-Key.B"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("-Key.Y"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("Key.W"), std::string::npos) << stored;
     // The pause screen's controls list follows.
     EXPECT_NE(game.text("ControlsHelp").find("Throttle: P Up"), std::string::npos)
@@ -177,18 +180,105 @@ TEST_F(SettingsPanelTest, CaptureWaitsForItsDeviceAndEscapeCancels) {
     tapKey(Key::J);
     EXPECT_TRUE(panel().capturing()) << "a key does not end a gamepad capture";
     input().gamepadConnected(0);
-    input().gamepadButton(0, GamepadButton::B, true);
+    input().gamepadButton(0, GamepadButton::Guide, true);
     game.frames(1);
-    input().gamepadButton(0, GamepadButton::B, false);
+    input().gamepadButton(0, GamepadButton::Guide, false);
     game.frames(1);
     EXPECT_FALSE(panel().capturing());
-    EXPECT_EQ(panel().sourcesOf("Horn", true), std::vector{platform::InputSource::pad(GamepadButton::B)});
+    EXPECT_EQ(panel().sourcesOf("Horn", true), std::vector{platform::InputSource::pad(GamepadButton::Guide)});
     EXPECT_EQ(panel().sourcesOf("Horn", false), std::vector{platform::InputSource::key(Key::H)});
 
     game.press(content::bindButtonName("Horn", false, 0));
     tapKey(Key::Escape);
     EXPECT_FALSE(panel().capturing());
     EXPECT_EQ(panel().sourcesOf("Horn", false), std::vector{platform::InputSource::key(Key::H)});
+}
+
+TEST_F(SettingsPanelTest, AKeyBoundElsewhereAsksToSwap) {
+    using platform::InputSource;
+    game.press("OpenSettings");
+    EXPECT_FALSE(game.active("SwapConfirm"));
+    // No: both keep their keys.
+    game.press(content::bindButtonName("Throttle", false, 0));
+    tapKey(Key::D);
+    ASSERT_TRUE(panel().swapQuestion().has_value());
+    EXPECT_TRUE(game.active("SwapConfirm"));
+    EXPECT_EQ(game.text("SwapText"), "D is bound to Steer. Swap?");
+    EXPECT_EQ(panel().bindings(), SettingsPanel::defaultBindings()) << "nothing changes before the answer";
+    game.press("DeclineSwap");
+    EXPECT_FALSE(game.active("SwapConfirm"));
+    EXPECT_EQ(panel().bindings(), SettingsPanel::defaultBindings());
+
+    // Yes: W steers right, D drives.
+    game.press(content::bindButtonName("Throttle", false, 0));
+    tapKey(Key::D);
+    game.press("ConfirmSwap");
+    EXPECT_FALSE(game.active("SwapConfirm"));
+    EXPECT_EQ(panel().sourcesOf("Throttle", false),
+              (std::vector{InputSource::key(Key::D), InputSource::key(Key::Up)}));
+    EXPECT_EQ(panel().sourcesOf("Steer", false)[0], InputSource::key(Key::W));
+    input().keyEvent(Key::D, true);
+    input().keyEvent(Key::W, true);
+    game.frames(1);
+    EXPECT_FLOAT_EQ(input().axis("Throttle"), 1);
+    EXPECT_FLOAT_EQ(input().axis("Steer"), 1);
+    input().keyEvent(Key::D, false);
+    input().keyEvent(Key::W, false);
+
+    // Within one action each slot keeps its direction: A steers right, D left.
+    panel().resetToDefaults();
+    game.press(content::bindButtonName("Steer", false, 0));
+    tapKey(Key::A);
+    EXPECT_EQ(game.text("SwapText"), "A is bound to Steer. Swap?");
+    game.press("ConfirmSwap");
+    EXPECT_EQ(panel().sourcesOf("Steer", false),
+              (std::vector{InputSource::key(Key::A), InputSource::key(Key::Right),
+                           InputSource::key(Key::D, true), InputSource::key(Key::Left, true)}));
+
+    // On the pad too, and pressing the slot's own control changes nothing.
+    game.press(content::bindButtonName("Horn", true, 0));
+    input().gamepadConnected(0);
+    input().gamepadButton(0, GamepadButton::B, true);
+    game.frames(1);
+    input().gamepadButton(0, GamepadButton::B, false);
+    game.frames(1);
+    EXPECT_EQ(game.text("SwapText"), "Pad B is bound to Grapple open/close. Swap?");
+    tapKey(Key::Escape);
+    EXPECT_FALSE(panel().swapQuestion().has_value()) << "Escape says no";
+    game.press(content::bindButtonName("Horn", false, 0));
+    tapKey(Key::H);
+    EXPECT_FALSE(panel().swapQuestion().has_value());
+    EXPECT_FALSE(panel().capturing());
+}
+
+TEST_F(SettingsPanelTest, EverySourceOfEveryActionHasItsButton) {
+    game.press("OpenSettings");
+    const platform::InputBindings defaults = SettingsPanel::defaultBindings();
+    for (const auto& b : defaults.all()) {
+        for (const bool pad : {false, true}) {
+            const std::vector<platform::InputSource> sources = panel().sourcesOf(b.name, pad);
+            for (size_t i = 0; i < sources.size(); ++i) {
+                const std::string name = content::bindButtonName(b.name, pad, static_cast<int>(i));
+                ASSERT_TRUE(game.canPress(name)) << name;
+                std::string shown = sources[i].toString();
+                shown = shown.substr(shown.find('.') + 1);
+                EXPECT_EQ(game.text(name + "/Label"), shown) << name;
+            }
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, VsyncShowsWhatTheDriverGranted) {
+    bool granted = true;
+    SettingsPanel::vsyncHook() = [&granted] { return granted; };
+    game.press("OpenSettings");
+    EXPECT_EQ(game.text("ToggleVsync/Label"), "VSYNC: ON");
+    granted = false;
+    game.press("ToggleVsync");  // off, and the driver agrees
+    EXPECT_EQ(game.text("ToggleVsync/Label"), "VSYNC: OFF");
+    game.press("ToggleVsync");  // on, refused
+    EXPECT_TRUE(panel().display().vsync);
+    EXPECT_EQ(game.text("ToggleVsync/Label"), "VSYNC: OFF (not available)");
 }
 
 TEST_F(SettingsPanelTest, ResetRestoresEveryDefault) {
