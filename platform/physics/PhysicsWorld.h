@@ -92,6 +92,10 @@ class PhysicsWorld : public EngineSystem {
                                        float maxDistance = Infinity,
                                        unsigned layerMask = DefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+    // Sweeps a sphere from center along direction; like boxCast, it skips what it starts in.
+    bool sphereCast(const glm::vec3& center, float radius, const glm::vec3& direction, RaycastHit& hit,
+                    float maxDistance = Infinity, unsigned layerMask = DefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::Collide);
     std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius,
                                          unsigned layerMask = AllLayers,
                                          QueryTriggers triggers = QueryTriggers::Collide);
