@@ -35,11 +35,16 @@ class SettingsPanel : public platform::Component {
     static constexpr const char* kFrameCapKey = "settings.frameCap";
     static constexpr const char* kVsyncKey = "settings.vsync";
     static constexpr const char* kBindingsKey = "settings.bindings";
+    static constexpr const char* kCameraSensitivityKey = "settings.cameraSensitivity";
+    static constexpr const char* kCameraInvertKey = "settings.cameraInvert";
 
     static constexpr float kMinScale = 0.5f;
     static constexpr float kMaxScale = 2.0f;
     static constexpr float kScaleStep = 0.1f;
     static constexpr float kVolumeStep = 0.1f;
+    static constexpr float kMinCameraSensitivity = 0.2f;
+    static constexpr float kMaxCameraSensitivity = 3.0f;
+    static constexpr float kCameraSensitivityStep = 0.1f;
     // The frame caps the panel steps through (0: uncapped).
     static const std::vector<int>& frameCaps();
 
@@ -75,6 +80,10 @@ class SettingsPanel : public platform::Component {
     float interfaceScale() const { return scale_; }
     const DisplayChoices& display() const { return display_; }
     const platform::InputBindings& bindings() const { return bindings_; }
+    // How fast a drag or the look stick turns the camera (1: as shipped), and whether it turns the
+    // other way.
+    float cameraSensitivity() const { return cameraSensitivity_; }
+    bool cameraInverted() const { return cameraInvert_; }
 
     void setMusicVolume(float v);
     void setSoundVolume(float v);
@@ -84,6 +93,8 @@ class SettingsPanel : public platform::Component {
     void setFrameCap(int fps);
     // The next cap of frameCaps() (wrapping).
     void nextFrameCap();
+    void setCameraSensitivity(float s);
+    void setCameraInverted(bool on);
 
     // Waits for the next key (keyboard slot) or pad control (gamepad slot) and makes it the
     // binding's `slot`-th source of that device. Escape cancels a keyboard capture.
@@ -115,6 +126,8 @@ class SettingsPanel : public platform::Component {
     void changed();
 
     float music_ = 1, sound_ = 1, scale_ = 1;
+    float cameraSensitivity_ = 1;
+    bool cameraInvert_ = false;
     DisplayChoices display_;
     platform::InputBindings bindings_ = defaultBindings();
     std::optional<Capture> capture_;
