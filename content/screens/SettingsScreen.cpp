@@ -48,6 +48,8 @@ struct SettingsLabels {
     platform::Text* fullscreen = nullptr;
     platform::Text* vsync = nullptr;
     platform::Text* frameCap = nullptr;
+    platform::Text* cameraSpeed = nullptr;
+    platform::Text* cameraInvert = nullptr;
     platform::Text* prompt = nullptr;
     platform::Text* controlsHelp = nullptr;
     std::vector<BindSlot> slots;
@@ -63,6 +65,9 @@ void refresh(const SettingsPanel& p, const SettingsLabels& l) {
     l.vsync->text = std::string("VSYNC: ") + (p.display().vsync ? "ON" : "OFF");
     l.frameCap->text = "FRAME CAP: " + (p.display().frameCap > 0 ? std::to_string(p.display().frameCap)
                                                                  : std::string("NONE"));
+    std::snprintf(scale, sizeof scale, "%.1fx", p.cameraSensitivity());
+    l.cameraSpeed->text = scale;
+    l.cameraInvert->text = std::string("INVERT CAMERA: ") + (p.cameraInverted() ? "ON" : "OFF");
     l.prompt->text = p.capturing() ? "Press a key or a pad control (Esc cancels)" : "";
     for (const BindSlot& b : l.slots) {
         const auto sources = p.sourcesOf(b.binding, b.gamepad);
@@ -111,7 +116,7 @@ void buildSettingsScreen(Screens& s) {
 
     // Left: sound, display, interface size.
     GameObject& opts =
-        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 470}, look::kDialog).gameObject();
+        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 590}, look::kDialog).gameObject();
     stepper(
         k, opts, "MusicVolume", "MUSIC", -16, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
@@ -130,8 +135,14 @@ void buildSettingsScreen(Screens& s) {
                                        [p] { p->setVsync(!p->display().vsync); }));
     labels->frameCap = captionOf(
         k.button(opts, "NextFrameCap", "", {0, 1}, {20, -346}, {480, 56}, [p] { p->nextFrameCap(); }));
+    stepper(
+        k, opts, "CameraSpeed", "CAMERA SPEED", -410, labels->cameraSpeed,
+        [p] { p->setCameraSensitivity(p->cameraSensitivity() - SettingsPanel::kCameraSensitivityStep); },
+        [p] { p->setCameraSensitivity(p->cameraSensitivity() + SettingsPanel::kCameraSensitivityStep); });
+    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {20, -470}, {480, 50},
+                                              [p] { p->setCameraInverted(!p->cameraInverted()); }));
     k.button(
-        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {20, -400}, {480, 56},
+        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {20, -530}, {480, 50},
         [p] { p->resetToDefaults(); }, look::kBad);
 
     // Right: one row per action, its keyboard keys (forward and back) and its gamepad control.

@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/vehicle/VehicleCameraRig.h"
 #include "support/ShippedGame.h"
+#include "ui/SettingsPanel.h"
 
 namespace {
 
@@ -191,6 +192,10 @@ TEST(GameCamera, CraneViewKeepsTheGrappleInSightAsTheBaseTurns) {
         g.run(2);
         const glm::vec3 s = cam.worldToScreenPoint(grapplePoint(g));
         EXPECT_GT(s.z, 0) << yaw;
+        // It looks the way the crane reaches (the base's -Z).
+        glm::vec3 look = cam.transform().forward(), reach = -crane.rotTransform->transform().forward();
+        look.y = reach.y = 0;
+        EXPECT_GT(glm::dot(glm::normalize(look), glm::normalize(reach)), 0.9f) << yaw;
         EXPECT_TRUE(s.x > 0 && s.x < cam.pixelWidth() && s.y > 0 && s.y < cam.pixelHeight())
             << "base at " << yaw << ": the grapple at " << s.x << ", " << s.y;
     }
@@ -213,6 +218,46 @@ TEST(GameCamera, CraneViewKeepsTheGrappleInSightAsTheBaseTurns) {
     g.frames(3);
     EXPECT_FALSE(rig.hasFocus());
     EXPECT_LT(eyeInTruck(g).z, -8);
+}
+
+}  // namespace
+
+namespace {
+
+// The same drag turns twice as far the other way at sensitivity 2, inverted; the choice is kept.
+TEST(GameCamera, SensitivityAndInvertFromTheSettingsScaleTheTurn) {
+    ShippedGame g;
+    g.frames(2);
+    g.startCareer(0);
+    g.frames(5);
+    VehicleCameraRig& rig = rigOf(g);
+    platform::Input& input = *g.engine.find<platform::Input>();
+    auto dragYaw = [&] {
+        input.mouseMove({640, 600});
+        input.mouseButton(platform::MouseButton::Left, true);
+        g.frames(1);
+        input.mouseMove({690, 600});
+        g.frames(1);
+        const float yaw = rig.turnYaw();
+        input.mouseButton(platform::MouseButton::Left, false);
+        g.run(6);
+        return yaw;
+    };
+    const float plain = dragYaw();
+    EXPECT_GT(plain, 5);
+    g.press("PauseOn");
+    g.press("OpenSettings");
+    g.press("ToggleCameraInvert");
+    for (int i = 0; i < 10; ++i) g.press("CameraSpeedUp");
+    platform::GameObject* invert = g.object("ToggleCameraInvert");
+    ASSERT_TRUE(invert);
+    EXPECT_EQ(invert->getComponentInChildren<platform::Text>(true)->text, "INVERT CAMERA: ON");
+    g.press("CloseSettings");
+    g.press("PauseOff");
+    g.frames(2);
+    EXPECT_NEAR(dragYaw(), -2 * plain, 0.5f);
+    EXPECT_NEAR(platform::Settings::shared().getFloat(loghaul::SettingsPanel::kCameraSensitivityKey, 0), 2.0f,
+                1e-4f);
 }
 
 }  // namespace
