@@ -271,11 +271,11 @@ std::vector<RaycastHit> PhysicsWorld::boxCastAll(const glm::vec3& center, const 
 }
 
 bool PhysicsWorld::sphereCast(const glm::vec3& center, float radius, const glm::vec3& direction,
-                              RaycastHit& hit, float maxDistance, unsigned layerMask,
-                              QueryTriggers triggers) {
+                              RaycastHit& hit, float maxDistance, unsigned layerMask, QueryTriggers triggers,
+                              bool synced) {
     glm::vec3 dir = direction;
     if (!usableDirection(dir, "sphereCast")) return false;
-    syncTransforms();
+    if (synced) syncTransforms();
     btSphereShape sphere(std::max(radius, 0.0f));
     auto hits = sweep(sphere, bt::pose(center, glm::quat(1, 0, 0, 0)), dir, usableDistance(maxDistance),
                       layerMask, triggers, false);

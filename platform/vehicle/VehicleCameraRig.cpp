@@ -150,7 +150,8 @@ glm::vec3 VehicleCameraRig::keepClear(const glm::vec3& from, const glm::vec3& ey
     const float length = glm::length(d);
     if (!physics || length < 1e-3f) return eye;
     RaycastHit hit;
-    if (!physics->sphereCast(from, clearance, d, hit, length, obstacleLayers)) return eye;
+    if (!physics->sphereCast(from, clearance, d, hit, length, obstacleLayers, QueryTriggers::Collide, false))
+        return eye;
     pulledIn_ = true;
     return from + d * (std::max(hit.distance, 0.0f) / length);
 }

@@ -28,8 +28,8 @@ glm::vec3 eyeInTruck(ShippedGame& g) {
     return g.truckGO->transform().inverseTransformPoint(g.gameCamera->transform().position());
 }
 
-// Where the camera would sit in each view, seen from the truck: behind, far and high, in the cab.
-TEST(GameCamera, NextViewStepsThroughChaseFarAndCab) {
+// Where the camera would sit in each view, seen from the truck: behind, far and high, on the bonnet.
+TEST(GameCamera, NextViewStepsThroughChaseFarAndBonnet) {
     ShippedGame g;
     g.frames(2);
     g.startCareer(0);
@@ -50,11 +50,11 @@ TEST(GameCamera, NextViewStepsThroughChaseFarAndCab) {
     EXPECT_GT(chase.y, 4);
     EXPECT_LT(far.z, chase.z - 8) << "the far view stands well behind the chase view";
     EXPECT_GT(far.y, chase.y + 4) << "and above it";
-    EXPECT_GT(cab.z, 0) << "the cab view sits in the cab, ahead of the crane";
+    EXPECT_GT(cab.z, 3.5f) << "the bonnet view sits ahead of the cab's glass";
     EXPECT_LT(std::abs(cab.x), 1.2f);
     EXPECT_LT(cab.y, 4);
-    EXPECT_NE(fovs[0], fovs[2]) << "the seat view is wider";
-    // The seat looks ahead along the truck.
+    EXPECT_NE(fovs[0], fovs[2]) << "the bonnet view is wider";
+    // The bonnet view looks ahead along the truck.
     g.press("NextView");
     g.press("NextView");
     g.frames(3);
