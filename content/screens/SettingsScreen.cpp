@@ -116,44 +116,44 @@ void buildSettingsScreen(Screens& s) {
 
     // Left: sound, display, interface size.
     GameObject& opts =
-        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 590}, look::kDialog).gameObject();
+        k.panel(root, "OptionsBox", {0, 1}, {30, -100}, {520, 528}, look::kDialog).gameObject();
     stepper(
-        k, opts, "MusicVolume", "MUSIC", -16, labels->music,
+        k, opts, "MusicVolume", "MUSIC", -12, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setMusicVolume(p->musicVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "SoundVolume", "SOUND", -80, labels->sound,
+        k, opts, "SoundVolume", "SOUND", -69, labels->sound,
         [p] { p->setSoundVolume(p->soundVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setSoundVolume(p->soundVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "InterfaceScale", "INTERFACE SIZE", -144, labels->scale,
+        k, opts, "InterfaceScale", "INTERFACE SIZE", -126, labels->scale,
         [p] { p->setInterfaceScale(p->interfaceScale() - SettingsPanel::kScaleStep); },
         [p] { p->setInterfaceScale(p->interfaceScale() + SettingsPanel::kScaleStep); });
-    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {20, -214}, {480, 56},
+    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {20, -183}, {480, 50},
                                             [p] { p->setFullscreen(!p->display().fullscreen); }));
-    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {20, -280}, {480, 56},
+    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {20, -240}, {480, 50},
                                        [p] { p->setVsync(!p->display().vsync); }));
     labels->frameCap = captionOf(
-        k.button(opts, "NextFrameCap", "", {0, 1}, {20, -346}, {480, 56}, [p] { p->nextFrameCap(); }));
+        k.button(opts, "NextFrameCap", "", {0, 1}, {20, -297}, {480, 50}, [p] { p->nextFrameCap(); }));
     stepper(
-        k, opts, "CameraSpeed", "CAMERA SPEED", -410, labels->cameraSpeed,
+        k, opts, "CameraSpeed", "CAMERA SPEED", -354, labels->cameraSpeed,
         [p] { p->setCameraSensitivity(p->cameraSensitivity() - SettingsPanel::kCameraSensitivityStep); },
         [p] { p->setCameraSensitivity(p->cameraSensitivity() + SettingsPanel::kCameraSensitivityStep); });
-    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {20, -470}, {480, 50},
+    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {20, -411}, {480, 50},
                                               [p] { p->setCameraInverted(!p->cameraInverted()); }));
     k.button(
-        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {20, -530}, {480, 50},
+        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {20, -468}, {480, 50},
         [p] { p->resetToDefaults(); }, look::kBad);
 
     // Right: one row per action, its keyboard keys (forward and back) and its gamepad control.
     GameObject& binds =
-        k.panel(root, "BindingsBox", {1, 1}, {-30, -100}, {660, 520}, look::kDialog).gameObject();
+        k.panel(root, "BindingsBox", {1, 1}, {-30, -100}, {660, 528}, look::kDialog).gameObject();
     k.label(binds, "KeysTitle", "KEYS", {0, 1}, {330, -4}, {190, 28}, look::kSmall, look::kAccent);
     k.label(binds, "PadTitle", "PAD", {0, 1}, {530, -4}, {120, 28}, look::kSmall, look::kAccent);
     const platform::InputBindings defaults = SettingsPanel::defaultBindings();
     float y = -32;
     for (const auto& b : defaults.all()) {
-        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {310, 26},
+        k.label(binds, "Action_" + b.name, SettingsPanel::actionLabel(b.name), {0, 1}, {12, y}, {310, 23},
                 look::kSmall)
             .horizontal = platform::TextHAlign::Left;
         std::vector<InputSource> keys, pads;
@@ -163,14 +163,14 @@ void buildSettingsScreen(Screens& s) {
             if (slot < 0) return;
             const std::string binding = b.name;
             platform::Button& btn =
-                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y}, {w, 25},
+                k.button(binds, bindButtonName(binding, gamepad, slot), "", {0, 1}, {x, y}, {w, 22},
                          [p, binding, gamepad, slot] { p->beginCapture(binding, gamepad, slot); });
             labels->slots.push_back({binding, gamepad, slot, captionOf(btn)});
         };
         add(false, slotOf(keys, false), 330, 92);
         add(false, slotOf(keys, true), 428, 92);
         add(true, pads.empty() ? -1 : 0, 530, 120);
-        y -= 26.5f;
+        y -= 23.5f;
     }
 
     labels->prompt =
