@@ -54,14 +54,22 @@ Camera& Cameras::buildGameCamera(Scene& scene, VehicleController& car, Transform
     cam.fieldOfView = 60;
     auto& rig = o.addComponent<VehicleCameraRig>();
     rig.target = &car.gameObject();
-    // Views from the car's origin, which sits at the bottom of its wheels: behind the trailer,
-    // high above the rig, and from the driver's seat.
-    rig.views = {VehicleCameraRig::View{{2.5f, 8, -17}, {0, 2.2f, 5}, 60},
-                 VehicleCameraRig::View{{0, 13, -27}, {0, 1.5f, 6}, 55},
-                 VehicleCameraRig::View{{-0.55f, 3.1f, 2.3f}, {-0.55f, 2.6f, 22}, 70}};
+    // Views from the car's origin, which sits at the bottom of its wheels: behind and above the
+    // trailer, far and high over the whole rig (the way ahead), and from the bonnet, just ahead of
+    // the cab's glass.
+    rig.views = {VehicleCameraRig::View{{1.2f, 7, -19}, {0, 2.5f, 8}, 60},
+                 VehicleCameraRig::View{{0, 14, -30}, {0, 1.5f, 14}, 55},
+                 VehicleCameraRig::View{{0, 2.85f, 3.7f}, {0, 2.4f, 25}, 70, true}};
+    rig.obstacleLayers = layers::bit(layers::Ground) | layers::bit(layers::Trees) |
+                         layers::bit(layers::Buildings) | layers::bit(layers::Crowns);
+    rig.pivotHeight = 3;
     rig.followRate = 5;
     car.cameraRig = &rig;
     return cam;
+}
+
+VehicleCameraRig::View Cameras::craneView() {
+    return VehicleCameraRig::View{{0, 5.5f, 2}, {0, -1.5f, -9.5f}, 65};
 }
 
 }  // namespace loghaul::content

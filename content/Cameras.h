@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vehicle/VehicleCameraRig.h"
+
 namespace platform {
 class Camera;
 class GameObject;
@@ -21,6 +23,9 @@ class Cameras {
                                              platform::Transform* parent = nullptr);
     static platform::Camera& buildGameCamera(platform::Scene& scene, platform::VehicleController& car,
                                              platform::Transform* parent = nullptr);
+    // The crane control's view, in the crane base's space (its reach lies along -Z): from above
+    // the cab over the base, down onto where the grapple works and out to what lies beyond.
+    static platform::VehicleCameraRig::View craneView();
     static constexpr float kFarClip = 1200.0f;
 };
 

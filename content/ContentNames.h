@@ -20,6 +20,7 @@ inline constexpr int Trees = 9;
 inline constexpr int Buildings = 10;
 inline constexpr int Vehicle = 11;  // the truck, its trailer and the crane
 inline constexpr int Cargo = 12;    // logs and barrels
+inline constexpr int Crowns = 13;   // tree crowns: touch nothing, only keep the camera out
 inline constexpr unsigned bit(int layer) {
     return 1u << layer;
 }

@@ -9,10 +9,12 @@
 #include "content/GameContent.h"
 #include "content/MeshBuilder.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace loghaul::content {
 
@@ -71,6 +73,30 @@ void addTrunkCollider(GameObject& o, const TreeSpot& t, const glm::vec3& centre)
     c.setRadius(r);
     c.setHeight(h);
     c.setCenter(centre + glm::vec3(0, h / 2, 0));
+}
+
+// The room a crown takes, as a round-capped column at scale 1: its radius, foot and length.
+struct CrownRoom {
+    float radius, foot, length;
+};
+
+CrownRoom crownRoom(int kind) {
+    const float h = ForestBuilder::treeHeight(kind);
+    if (kind == 0) return {0.24f * h, 0.18f * h, 0.82f * h};
+    if (kind == 1) return {0.21f * h, 0.64f * h, 0.36f * h};
+    return {0.22f * h, 0.32f * h, 0.6f * h};
+}
+
+// A crown's volume on its own object: a trigger on the crown layer, which touches nothing and is
+// only there for the camera to keep out of.
+void addCrownVolume(GameObject& o, int kind, float scale) {
+    o.layer = layers::Crowns;
+    const CrownRoom room = crownRoom(kind);
+    auto& c = o.addComponent<CapsuleCollider>();
+    c.setTrigger(true);
+    c.setRadius(room.radius * scale);
+    c.setHeight(room.length * scale);
+    c.setCenter({0, (room.foot + room.length / 2) * scale, 0});
 }
 
 }  // namespace
@@ -159,6 +185,25 @@ GameContent::Meshes buildDeepTrunks(GameContent& content) {
     return out;
 }
 
+// The crowns deep in the woods, as rough columns in one mesh per square (for the camera only).
+GameContent::Meshes buildDeepCrowns(GameContent& content) {
+    const MapLayout& map = content.map();
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    std::map<std::pair<int, int>, MeshBuilder> squares;
+    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
+        const TreeSpot& t = map.trees()[ti];
+        if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;
+        const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
+        squares[squareOf(t)].frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
+                                     room.radius * t.scale, room.radius * t.scale * 0.4f,
+                                     room.length * t.scale, 6, glm::vec4(1));
+    }
+    GameContent::Meshes out;
+    for (auto& [key, b] : squares)
+        out.push_back(b.take("Crowns" + std::to_string(key.first) + "_" + std::to_string(key.second)));
+    return out;
+}
+
 }  // namespace
 
 GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
@@ -203,12 +248,14 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             c.setCenter({0, treeHeight(kind) * 0.3f, 0});
             GameObject& crown = scene.create("Crown", &tree.transform());
             crown.addComponent<MeshRenderer>(parts[2 * kind + 1], glm::vec4(glm::vec3(shadeOf(t)), 1));
+            addCrownVolume(crown, kind, 1);
         } else if (road <= kRopeReach) {
             GameObject& o = scene.create("RopeTree" + std::to_string(++ropeCount), &rope.transform());
             o.tag = tags::RopeTree;
             o.layer = layers::Trees;
             o.transform().setPosition(t.position);
             addTrunkCollider(o, t, glm::vec3(0));
+            addCrownVolume(scene.create("Crown", &o.transform()), kind, t.scale);
         }
     }
     for (const auto& mesh : content.cached("DeepTrunks", [&] { return buildDeepTrunks(content); })) {
@@ -216,6 +263,17 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
         o.layer = layers::Trees;
         o.addComponent<MeshCollider>().setMesh(mesh);
     }
+    for (const auto& mesh : content.cached("DeepCrowns", [&] { return buildDeepCrowns(content); })) {
+        GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
+        o.layer = layers::Crowns;
+        auto& c = o.addComponent<MeshCollider>();
+        c.setMesh(mesh);
+        c.setTrigger(true);
+    }
+    if (auto* physics = scene.engine().find<PhysicsWorld>())
+        for (int layer = 0; layer < 32; ++layer) physics->ignoreLayerCollision(layers::Crowns, layer);
+    else
+        Log::error("ForestBuilder: no physics world to keep the crowns out of collisions");
     return forest;
 }
 

@@ -10,7 +10,10 @@
 #include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "content/FocusPause.h"
+#include "content/CameraControls.h"
+#include "content/Cameras.h"
 #include "content/KeyboardControls.h"
+#include "ui/SettingsPanel.h"
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "content/outreach/OutreachBuilder.h"
@@ -319,6 +322,12 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     scene.create("KeyboardControls", &masters.transform())
         .addComponent<KeyboardControls>()
         .setCar(*truck.controller.get());
+    auto& cameraControls =
+        scene.create("CameraControls", &masters.transform()).addComponent<CameraControls>();
+    cameraControls.rig = truck.controller->cameraRig;
+    cameraControls.craneBase = truck.manipulator->rotTransform;
+    cameraControls.craneView = Cameras::craneView();
+    cameraControls.settings = screens.settings;
     if (GameScene::options(engine).windowed)
         scene.create("FocusPause", &masters.transform()).addComponent<FocusPause>();
 

@@ -44,6 +44,9 @@ const std::vector<std::pair<std::string, std::string>>& actionNames() {
         {"Headlights", "Headlights"},
         {"Winch", "Winch"},
         {"CameraView", "Camera view"},
+        {"LookBack", "Look back"},
+        {"LookAround", "Look around"},
+        {"LookUpDown", "Look up/down"},
         {"Crane", "Crane controls"},
         {"RotationStickHor", "Crane turn"},
         {"Boom1", "Boom 1"},
@@ -96,6 +99,10 @@ InputBindings SettingsPanel::defaultBindings() {
     d.bindButton("Headlights", {k(Key::N), b(GamepadButton::DPadUp)});
     d.bindButton("Winch", {k(Key::V), b(GamepadButton::RightStick)});
     d.bindButton("CameraView", {k(Key::B), b(GamepadButton::Back)});
+    // The look controls work while driving; in crane control the stick and B are the crane's.
+    d.bindButton("LookBack", {k(Key::Tab), b(GamepadButton::B)});
+    d.bindAxis("LookAround", {a(GamepadAxis::RightX)});
+    d.bindAxis("LookUpDown", {a(GamepadAxis::RightY)});
     d.bindButton("Crane", {k(Key::C), b(GamepadButton::X)});
     d.bindAxis("RotationStickHor", {k(Key::L), k(Key::J, true), a(GamepadAxis::RightX)});
     d.bindAxis("Boom1", {k(Key::I), k(Key::K, true), a(GamepadAxis::RightY)});
@@ -192,6 +199,10 @@ void SettingsPanel::load() {
     const float scale = s.getFloat(kScaleKey, 1.0f);
     scale_ = std::isfinite(scale) ? std::clamp(scale, kMinScale, kMaxScale) : 1.0f;
     display_ = loadDisplay(s);
+    const float camera = s.getFloat(kCameraSensitivityKey, 1.0f);
+    cameraSensitivity_ =
+        std::isfinite(camera) ? std::clamp(camera, kMinCameraSensitivity, kMaxCameraSensitivity) : 1.0f;
+    cameraInvert_ = s.getInt(kCameraInvertKey, 0) != 0;
 
     bindings_ = defaultBindings();
     if (s.has(kBindingsKey)) {
@@ -284,6 +295,20 @@ void SettingsPanel::nextFrameCap() {
     setFrameCap(it == caps.end() || it + 1 == caps.end() ? caps.front() : *(it + 1));
 }
 
+void SettingsPanel::setCameraSensitivity(float v) {
+    if (!std::isfinite(v)) return;
+    cameraSensitivity_ =
+        std::clamp(std::round(v * 100.0f) / 100.0f, kMinCameraSensitivity, kMaxCameraSensitivity);
+    settings().setFloat(kCameraSensitivityKey, cameraSensitivity_);
+    changed();
+}
+
+void SettingsPanel::setCameraInverted(bool on) {
+    cameraInvert_ = on;
+    settings().setInt(kCameraInvertKey, on ? 1 : 0);
+    changed();
+}
+
 std::vector<InputSource> SettingsPanel::sourcesOf(const std::string& binding, bool gamepad) const {
     std::vector<InputSource> out;
     if (const InputBindings::Binding* b = bindings_.find(binding))
@@ -335,8 +360,8 @@ void SettingsPanel::resetToDefaults() {
     capture_.reset();
     swap_.reset();
     platform::Settings& s = settings();
-    for (const char* key :
-         {kMusicKey, kSoundKey, kFullscreenKey, kScaleKey, kFrameCapKey, kVsyncKey, kBindingsKey})
+    for (const char* key : {kMusicKey, kSoundKey, kFullscreenKey, kScaleKey, kFrameCapKey, kVsyncKey,
+                            kBindingsKey, kCameraSensitivityKey, kCameraInvertKey})
         s.deleteKey(key);
     load();
 }

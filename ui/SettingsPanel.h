@@ -36,6 +36,8 @@ class SettingsPanel : public platform::Component {
     static constexpr const char* kFrameCapKey = "settings.frameCap";
     static constexpr const char* kVsyncKey = "settings.vsync";
     static constexpr const char* kBindingsKey = "settings.bindings";
+    static constexpr const char* kCameraSensitivityKey = "settings.cameraSensitivity";
+    static constexpr const char* kCameraInvertKey = "settings.cameraInvert";
 
     // Below 0.8 the smallest texts get hard to read; above 1.5 little of the map is left.
     static constexpr float kMinScale = 0.8f;
@@ -44,6 +46,9 @@ class SettingsPanel : public platform::Component {
     static constexpr float kVolumeStep = 0.1f;
     // Every interface scale the panel steps through, smallest first.
     static std::vector<float> interfaceScales();
+    static constexpr float kMinCameraSensitivity = 0.2f;
+    static constexpr float kMaxCameraSensitivity = 3.0f;
+    static constexpr float kCameraSensitivityStep = 0.1f;
     // The frame caps the panel steps through (0: uncapped).
     static const std::vector<int>& frameCaps();
 
@@ -86,6 +91,10 @@ class SettingsPanel : public platform::Component {
     // Whether frames wait for the display: what the driver granted, which may differ from the choice.
     bool vsyncGranted() const;
     const platform::InputBindings& bindings() const { return bindings_; }
+    // How fast a drag or the look stick turns the camera (1: as shipped), and whether it turns the
+    // other way.
+    float cameraSensitivity() const { return cameraSensitivity_; }
+    bool cameraInverted() const { return cameraInvert_; }
 
     void setMusicVolume(float v);
     void setSoundVolume(float v);
@@ -95,6 +104,8 @@ class SettingsPanel : public platform::Component {
     void setFrameCap(int fps);
     // The next cap of frameCaps() (wrapping).
     void nextFrameCap();
+    void setCameraSensitivity(float s);
+    void setCameraInverted(bool on);
 
     // Waits for the next key (keyboard slot) or pad control (gamepad slot) and makes it the
     // binding's `slot`-th source of that device. Escape cancels a keyboard capture. A control that
@@ -145,6 +156,8 @@ class SettingsPanel : public platform::Component {
     void changed();
 
     float music_ = 1, sound_ = 1, scale_ = 1;
+    float cameraSensitivity_ = 1;
+    bool cameraInvert_ = false;
     DisplayChoices display_;
     platform::InputBindings bindings_ = defaultBindings();
     std::optional<Capture> capture_;

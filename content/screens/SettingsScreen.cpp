@@ -50,6 +50,8 @@ struct SettingsLabels {
     platform::Text* fullscreen = nullptr;
     platform::Text* vsync = nullptr;
     platform::Text* frameCap = nullptr;
+    platform::Text* cameraSpeed = nullptr;
+    platform::Text* cameraInvert = nullptr;
     platform::Text* prompt = nullptr;
     platform::Text* controlsHelp = nullptr;
     platform::GameObject* swapDialog = nullptr;
@@ -69,6 +71,9 @@ void refresh(const SettingsPanel& p, const SettingsLabels& l) {
     if (granted != p.display().vsync) l.vsync->text += granted ? " (driver's choice)" : " (not available)";
     l.frameCap->text = "FRAME CAP: " + (p.display().frameCap > 0 ? std::to_string(p.display().frameCap)
                                                                  : std::string("NONE"));
+    std::snprintf(scale, sizeof scale, "%.1fx", p.cameraSensitivity());
+    l.cameraSpeed->text = scale;
+    l.cameraInvert->text = std::string("INVERT CAMERA: ") + (p.cameraInverted() ? "ON" : "OFF");
     l.prompt->text = p.capturing() ? "Press a key or a pad control (Esc cancels)" : "";
     for (const BindSlot& b : l.slots) {
         const auto sources = p.sourcesOf(b.binding, b.gamepad);
@@ -117,26 +122,33 @@ void buildSettingsScreen(Screens& s) {
     // Left: sound, display, interface size.
     GameObject& opts =
         k.panel(frame, "OptionsBox", {0, 1}, {30, -90}, {440, 480}, look::kDialog).gameObject();
+    // Four steppers, four toggles and the reset, packed to fit the box at 1280 x 720.
     stepper(
-        k, opts, "MusicVolume", "MUSIC", -16, labels->music,
+        k, opts, "MusicVolume", "MUSIC", -10, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setMusicVolume(p->musicVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "SoundVolume", "SOUND", -76, labels->sound,
+        k, opts, "SoundVolume", "SOUND", -66, labels->sound,
         [p] { p->setSoundVolume(p->soundVolume() - SettingsPanel::kVolumeStep); },
         [p] { p->setSoundVolume(p->soundVolume() + SettingsPanel::kVolumeStep); });
     stepper(
-        k, opts, "InterfaceScale", "INTERFACE SIZE", -136, labels->scale,
+        k, opts, "InterfaceScale", "INTERFACE SIZE", -122, labels->scale,
         [p] { p->setInterfaceScale(p->interfaceScale() - SettingsPanel::kScaleStep); },
         [p] { p->setInterfaceScale(p->interfaceScale() + SettingsPanel::kScaleStep); });
-    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {16, -200}, {408, 52},
+    stepper(
+        k, opts, "CameraSpeed", "CAMERA SPEED", -178, labels->cameraSpeed,
+        [p] { p->setCameraSensitivity(p->cameraSensitivity() - SettingsPanel::kCameraSensitivityStep); },
+        [p] { p->setCameraSensitivity(p->cameraSensitivity() + SettingsPanel::kCameraSensitivityStep); });
+    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {16, -234}, {408, 44},
                                             [p] { p->setFullscreen(!p->display().fullscreen); }));
-    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {16, -262}, {408, 52},
+    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {16, -284}, {408, 44},
                                        [p] { p->setVsync(!p->display().vsync); }));
     labels->frameCap = captionOf(
-        k.button(opts, "NextFrameCap", "", {0, 1}, {16, -324}, {408, 52}, [p] { p->nextFrameCap(); }));
+        k.button(opts, "NextFrameCap", "", {0, 1}, {16, -334}, {408, 44}, [p] { p->nextFrameCap(); }));
+    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {16, -384}, {408, 44},
+                                              [p] { p->setCameraInverted(!p->cameraInverted()); }));
     k.button(
-        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {16, -412}, {408, 52},
+        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {16, -434}, {408, 44},
         [p] { p->resetToDefaults(); }, look::kBad);
 
     // Right: one row per action, every key and pad control it has. Keys for the axis's other
@@ -144,7 +156,7 @@ void buildSettingsScreen(Screens& s) {
     GameObject& binds =
         k.panel(frame, "BindingsBox", {1, 1}, {-30, -90}, {760, 480}, look::kDialog).gameObject();
     constexpr float kKeyX = 200, kKeyW = 74, kKeyStep = 78, kPadX = 520, kPadW = 112, kPadStep = 116;
-    constexpr float kRowStep = 24, kRowH = 22;
+    constexpr float kRowStep = 20.5f, kRowH = 19;
     auto header = [&](const char* name, const char* text, float x, float w) {
         k.label(binds, name, text, {0, 1}, {x, -6}, {w, 22}, look::kSmall, look::kAccent);
     };

@@ -1,4 +1,4 @@
-// The scene queries of PhysicsWorld: rays, box sweeps and overlaps with layer masks.
+// The scene queries of PhysicsWorld: rays, box and sphere sweeps and overlaps with layer masks.
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +268,20 @@ std::vector<RaycastHit> PhysicsWorld::boxCastAll(const glm::vec3& center, const 
     box.setMargin(0);
     return sweep(box, bt::pose(center, orientation), dir, usableDistance(maxDistance), layerMask, triggers,
                  true);
+}
+
+bool PhysicsWorld::sphereCast(const glm::vec3& center, float radius, const glm::vec3& direction,
+                              RaycastHit& hit, float maxDistance, unsigned layerMask, QueryTriggers triggers,
+                              bool synced) {
+    glm::vec3 dir = direction;
+    if (!usableDirection(dir, "sphereCast")) return false;
+    if (synced) syncTransforms();
+    btSphereShape sphere(std::max(radius, 0.0f));
+    auto hits = sweep(sphere, bt::pose(center, glm::quat(1, 0, 0, 0)), dir, usableDistance(maxDistance),
+                      layerMask, triggers, false);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
 }
 
 }  // namespace platform

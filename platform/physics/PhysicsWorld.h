@@ -92,6 +92,13 @@ class PhysicsWorld : public EngineSystem {
                                        float maxDistance = Infinity,
                                        unsigned layerMask = DefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+    // Sweeps a sphere from center along direction; like boxCast, it skips what it starts in.
+    // `synced` false sees the world as the last step left it: a reader outside the physics (a
+    // camera) then does not push code-moved bodies into Bullet between steps, which would change
+    // how kinematic bodies move in the next one.
+    bool sphereCast(const glm::vec3& center, float radius, const glm::vec3& direction, RaycastHit& hit,
+                    float maxDistance = Infinity, unsigned layerMask = DefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::Collide, bool synced = true);
     std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius,
                                          unsigned layerMask = AllLayers,
                                          QueryTriggers triggers = QueryTriggers::Collide);

@@ -34,7 +34,7 @@ struct MaskCase {
 
 class MaskedQueries : public testing::TestWithParam<MaskCase> {};
 
-TEST_P(MaskedQueries, RaycastAndBoxCastStopAtTheFirstColliderInTheMask) {
+TEST_P(MaskedQueries, RaysAndSweepsStopAtTheFirstColliderInTheMask) {
     const MaskCase& mc = GetParam();
     Walls w;
     RaycastHit hit;
@@ -50,9 +50,19 @@ TEST_P(MaskedQueries, RaycastAndBoxCastStopAtTheFirstColliderInTheMask) {
         }
         return any;
     }();
+    const bool sphereHit = [&] {
+        RaycastHit h;
+        const bool any = w.physics.sphereCast({-10, 0, 0}, 0.5f, {1, 0, 0}, h, 100, mc.mask, mc.triggers);
+        if (any) {
+            EXPECT_EQ(h.collider->gameObject().name, mc.first);
+            EXPECT_NEAR(h.distance, mc.distance - 0.5f, 0.05f) << "the sphere's front meets the wall";
+        }
+        return any;
+    }();
     const bool expected = std::string(mc.first).size() > 0;
     ASSERT_EQ(rayHit, expected);
     ASSERT_EQ(boxHit, expected);
+    ASSERT_EQ(sphereHit, expected);
     if (!expected) return;
     EXPECT_EQ(hit.collider->gameObject().name, mc.first);
     EXPECT_NEAR(hit.distance, mc.distance, 1e-3f);
