@@ -242,7 +242,8 @@ TEST_F(SettingsPanelTest, AKeyBoundElsewhereAsksToSwap) {
     game.frames(1);
     input().gamepadButton(0, GamepadButton::B, false);
     game.frames(1);
-    EXPECT_EQ(game.text("SwapText"), "Pad B is bound to Grapple open/close. Swap?");
+    // Pad B looks back while driving and works the grapple in crane control; the first holder is named.
+    EXPECT_EQ(game.text("SwapText"), "Pad B is bound to Look back. Swap?");
     tapKey(Key::Escape);
     EXPECT_FALSE(panel().swapQuestion().has_value()) << "Escape says no";
     game.press(content::bindButtonName("Horn", false, 0));
