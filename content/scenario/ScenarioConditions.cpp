@@ -17,6 +17,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/Button.h"
+#include "platform/graphics/Camera.h"
+#include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace loghaul::content {
@@ -282,6 +284,15 @@ Subject readSubject(ScenarioWords& w) {
     if (what == "time-scale")
         return numberSubject(
             what, [](ScenarioContext& c) { return static_cast<double>(c.engine().time().timeScale); });
+    if (what == "camera-view")
+        return numberSubject(what, [](ScenarioContext& c) {
+            const GameSceneParts* parts = GameScene::parts(c.engine());
+            const auto* rig = parts && parts->gameCamera
+                                  ? parts->gameCamera->gameObject().getComponent<platform::VehicleCameraRig>()
+                                  : nullptr;
+            if (!rig) return -1.0;
+            return rig->hasFocus() ? 0.0 : static_cast<double>(rig->currentView + 1);
+        });
     if (what == "current-level")
         return numberSubject(
             what, [](ScenarioContext& c) { return static_cast<double>(c.probe.data().currentLevel + 1); });
