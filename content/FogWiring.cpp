@@ -14,6 +14,7 @@
 #include "ui/MinimapMaster.h"
 #include "ui/UIMaster.h"
 #include "platform/ui/EventTrigger.h"
+#include "platform/ui/Text.h"
 
 namespace loghaul::content {
 
