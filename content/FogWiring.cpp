@@ -21,7 +21,7 @@ namespace loghaul::content {
 namespace {
 
 constexpr float kMinimapSize = 210;  // reference units
-constexpr float kMiniMarker = 9;
+constexpr float kMiniMarker = 10;
 constexpr float kMapMarker = 18;
 
 // A layer of markers over a map picture, named "<prefix><Kind><n>".
@@ -57,8 +57,8 @@ void buildLegend(ScreenKit& k, platform::GameObject& root) {
         platform::Image& r = k.panel(box.gameObject(), "LegendRow" + std::to_string(i), {0, 1},
                                      {8, -8 - kRow * i}, {214, kRow}, {0, 0, 0, 0});
         r.raycastTarget = false;
-        k.label(r.gameObject(), "Text", text, {0, 0.5f}, {44, 0}, {170, kRow}, look::kSmall).raycastTarget =
-            false;
+        k.label(r.gameObject(), "Text", text, {0, 0.5f}, {44, 0}, {170, kRow}, look::kSmall).horizontal =
+            platform::TextHAlign::Left;
         platform::Image& slot = k.panel(r.gameObject(), "Slot", {0, 0.5f}, {6, 0}, {28, 28}, {0, 0, 0, 0});
         slot.raycastTarget = false;
         return slot.gameObject();

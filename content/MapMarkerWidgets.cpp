@@ -1,5 +1,7 @@
 #include "content/MapMarkerWidgets.h"
 
+#include <algorithm>
+
 #include "content/screens/ScreenKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
@@ -72,11 +74,12 @@ platform::RectTransform& makeMapMarker(ScreenKit& kit, platform::GameObject& par
             break;
         }
         case MarkerKind::Log: {
-            body = &piece(kit, parent, name, kMiddle, {size, size * 0.45f}, kInk);
-            body->cornerRadius = size * 0.2f;
-            auto& face =
-                piece(kit, body->gameObject(), "Face", kMiddle, glm::vec2(size, size * 0.45f) - 3.0f, kBrown);
-            face.cornerRadius = size * 0.15f;
+            // Never thinner than 6 units: a hairline bar reads as a road on the minimap.
+            const glm::vec2 bar(size, std::max(size * 0.45f, 6.0f));
+            body = &piece(kit, parent, name, kMiddle, bar, kInk);
+            body->cornerRadius = bar.y * 0.4f;
+            auto& face = piece(kit, body->gameObject(), "Face", kMiddle, bar - 3.0f, kBrown);
+            face.cornerRadius = bar.y * 0.3f;
             break;
         }
     }
