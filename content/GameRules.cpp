@@ -66,6 +66,7 @@
 #include "services/RescueMaster.h"
 #include "services/VehicleRules.h"
 #include "ui/GuideMarker.h"
+#include "ui/MapMarkers.h"
 #include "world/AudioMaster.h"
 #include "world/DayTimeMaster.h"
 #include "world/Sounds.h"
@@ -283,7 +284,12 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
         QVSocialButtons::storePage(outreach.social.storeSite, platform::DataFolder::packageIdentifier());
     refs.garagePrices = garagePrices;
     Screens& screens = buildScreens(scene, refs);
-    wireFog(fog, content.map(), content.minimapPicture(), screens);
+    auto& markers = fog.gameObject().addComponent<MapMarkerSource>();
+    markers.refuelStations = parts.props.refuelStations;
+    markers.repairStations = parts.props.repairStations;
+    markers.rescuePoints = parts.props.rescuePointList;
+    markers.loadBed = parts.truck.cargoSpawnPoint;
+    wireFog(fog, content.map(), content.minimapPicture(), screens, markers);
     parts.screens = &screens;
 
     // The start menu carries the cross-promotion banner and the share and privacy buttons.
