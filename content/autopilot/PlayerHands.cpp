@@ -1,12 +1,16 @@
 #include "content/autopilot/PlayerHands.h"
 
+#include <algorithm>
 #include <cmath>
+#include <queue>
 
 #include "content/GameScene.h"
 #include "content/scenario/GameProbe.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeyNavigation.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/PedalControl.h"
 #include "platform/vehicle/VehicleController.h"
@@ -42,6 +46,36 @@ const CraneKeys kCrane[] = {
 
 int sign(float v) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// The first key of the shortest way the focus goes from `from` to `to` by the arrows and Tab, as
+// the focus system moves it; Unknown when no way leads there.
+Key firstStep(const platform::KeyNavigation& nav, const std::vector<platform::Button*>& list,
+              platform::Button* from, platform::Button* to) {
+    struct Move {
+        Key key;
+        glm::vec2 dir;
+    };
+    const Move moves[] = {
+        {Key::Down, {0, -1}}, {Key::Up, {0, 1}}, {Key::Right, {1, 0}}, {Key::Left, {-1, 0}}};
+    std::map<platform::Button*, Key> first{{from, Key::Unknown}};
+    std::queue<platform::Button*> open;
+    open.push(from);
+    while (!open.empty()) {
+        platform::Button* b = open.front();
+        open.pop();
+        auto reach = [&](platform::Button* next, Key key) {
+            if (!next || first.count(next)) return false;
+            first[next] = b == from ? key : first[b];
+            open.push(next);
+            return next == to;
+        };
+        for (const Move& m : moves)
+            if (reach(nav.nearest(list, b, m.dir), m.key)) return first[to];
+        const auto at = std::find(list.begin(), list.end(), b) - list.begin();
+        if (reach(list[static_cast<size_t>(at + 1) % list.size()], Key::Tab)) return first[to];
+    }
+    return Key::Unknown;
 }
 
 std::string pixels(glm::vec2 p) {
@@ -109,8 +143,36 @@ bool PlayerHands::press(const std::string& name) {
         tapKey(k->second);
         return true;
     }
+    if (focusAndPress(name)) return true;
+    // A button with neither a key nor the focus (the HUD's RESET) is pressed as a widget.
     if (!probe_.ui().press(name)) return false;
     script_.add("press " + name);
+    return true;
+}
+
+bool PlayerHands::focusAndPress(const std::string& name) {
+    platform::KeyNavigation& nav = probe_.ui().navigation();
+    const std::vector<platform::Button*> list = nav.candidates();
+    const auto target = std::find_if(list.begin(), list.end(),
+                                     [&name](platform::Button* b) { return b->gameObject().name == name; });
+    if (target == list.end()) return false;
+    platform::Button* at = nav.focused();
+    // Focus left on a screen that is gone: the next key puts it on this screen's default (Enter
+    // presses that one).
+    const bool stale = std::find(list.begin(), list.end(), at) == list.end();
+    if (stale) at = nav.pickDefault(list);
+    if (at == *target) {
+        script_.add("# " + name);
+        tapKey(Key::Enter);
+        return true;
+    }
+    if (stale) {
+        tapKey(Key::Tab);
+        return true;
+    }
+    const Key step = firstStep(nav, list, at, *target);
+    if (step == Key::Unknown) return false;
+    tapKey(step);
     return true;
 }
 

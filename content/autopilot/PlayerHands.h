@@ -23,7 +23,8 @@ enum class HandsInput { Keys, Pointer };
 // the pedals, the steering arrows and the crane's sticks and sliders, and its presses of HUD
 // buttons become their keys or clicks. The throttle and brake keys are dithered frame by frame to
 // the wanted pedal; the steering keys and the pedals are held while what is in force lags behind
-// what is wanted. Menu presses without a key stay presses ("press NAME").
+// what is wanted. With the keyboard the menus are worked as a player works them: the focus moved
+// with the arrows or Tab, then Enter.
 class PlayerHands {
   public:
     PlayerHands(platform::Engine& engine, HandsInput input);
@@ -65,6 +66,8 @@ class PlayerHands {
     void fingerMove(Finger& f, glm::vec2 at);
     void fingerUp(Finger& f);
     bool click(const std::string& name);
+    // One key toward pressing `name` with the focus: a move of the focus, or Enter on it.
+    bool focusAndPress(const std::string& name);
     // Dithers a wanted pedal of 0..1 into held or not this frame.
     bool dither(float& error, float want);
     int steerSide(float want) const;

@@ -87,6 +87,8 @@ AdOverlay& AdOverlay::build(Scene& scene, LocalAdNetwork& network, bool rewarded
     label(scene, close, "Label", "Close", 30).rectTransform().stretch();
     auto& button = close.addComponent<Button>();
     button.targetGraphic = &closeImage;
+    // Keys and pads close it too: Enter on the focus it takes, or Escape / pad B.
+    button.defaultFocus = button.backButton = true;
 
     auto& overlay = root.addComponent<AdOverlay>();
     overlay.network_ = &network;

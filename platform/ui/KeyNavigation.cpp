@@ -92,8 +92,7 @@ Button* KeyNavigation::pickDefault(const std::vector<Button*>& list) const {
     return best ? best : list.front();
 }
 
-Button* KeyNavigation::nearest(const std::vector<Button*>& list, glm::vec2 dir) const {
-    Button* from = focused_.get();
+Button* KeyNavigation::nearest(const std::vector<Button*>& list, Button* from, glm::vec2 dir) const {
     if (!from) return nullptr;
     const glm::vec2 c = screenCentre(from->gameObject());
     Button* best = nullptr;
@@ -177,7 +176,7 @@ void KeyNavigation::frame(Input& input, bool held) {
     }
     if (dir != glm::vec2(0)) {
         took_ = true;
-        if (Button* next = nearest(list, dir)) focused_ = next;
+        if (Button* next = nearest(list, focused_.get(), dir)) focused_ = next;
     }
 }
 

@@ -28,13 +28,15 @@ class KeyNavigation {
 
     // Every button the focus may go to, in reading order (top row first, left to right).
     std::vector<Button*> candidates() const;
+    // The button the focus goes to on a screen where it has none.
+    Button* pickDefault(const std::vector<Button*>& list) const;
+    // Where an arrow from `from` toward `direction` moves the focus; null when nothing lies that way.
+    Button* nearest(const std::vector<Button*>& list, Button* from, glm::vec2 direction) const;
     void frame(Input& input, bool held);
 
   private:
     bool reachable(Button& b, const std::vector<class Widget*>& order) const;
     bool valid(Button* b) const;
-    Button* pickDefault(const std::vector<Button*>& list) const;
-    Button* nearest(const std::vector<Button*>& list, glm::vec2 direction) const;
     Button* backButton(const std::vector<Button*>& list) const;
     void press(Button& b);
 
