@@ -22,6 +22,7 @@
 #include "render/Bitmap.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "tests/content/DrawnGame.h"
 #include "services/RainEffect.h"
 
 using namespace loghaul::content;
@@ -29,50 +30,9 @@ using namespace platform;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kWidth = 960, kHeight = 540;
-
 // The shipped game drawn in a hidden window, by day and by night, dry and in rain.
-class RainLookTest : public testing::Test {
+class RainLookTest : public loghaul::test::DrawnGame {
   public:
-    void SetUp() override {
-        render::WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.hidden = true;
-        wo.vsync = false;
-        window = render::Window::open(wo);
-        if (!window) GTEST_SKIP() << "no OpenGL context can be made here";
-        renderer = std::make_unique<render::Renderer>(*window);
-        if (!renderer->valid()) GTEST_SKIP() << "the renderer cannot be set up on this context";
-        std::random_device rd;
-        folder = std::filesystem::temp_directory_path() / ("loghaul-rain-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder);
-        DataFolder::setOverride(folder);
-        Settings::closeShared();
-        loghaul::PlayerData::resetStatics();
-        engine = std::make_unique<Engine>();
-        engine->time().fixedDeltaTime = 0.02f;
-        EngineServices::install(*engine);
-        engine->get<Input>().setScreenSize(window->width(), window->height());
-        GameScene::registerScenes(*engine);
-        engine->loadScene(GameScene::kName);
-        run(0.3);
-    }
-    void TearDown() override {
-        if (engine) engine->shutdown();
-        engine.reset();
-        renderer.reset();
-        window.reset();
-        Settings::closeShared();
-        DataFolder::setOverride({});
-        if (!folder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    }
-    void run(double seconds) { engine->runSeconds(seconds, kFrame); }
-    loghaul::GameMaster& gm() { return *loghaul::GameMaster::instance; }
     loghaul::RainEffect& weather() {
         auto* w = engine->scene().findComponent<loghaul::RainEffect>();
         if (!w) throw std::runtime_error("the game has no rain effect");
@@ -119,11 +79,6 @@ class RainLookTest : public testing::Test {
             }
         return n ? sum / n : 0;
     }
-
-    std::unique_ptr<render::Window> window;
-    std::unique_ptr<render::Renderer> renderer;
-    std::unique_ptr<Engine> engine;
-    std::filesystem::path folder;
 };
 
 // Where the chase view at the first level's start shows only sky, and only ground, between the HUD's

@@ -26,14 +26,12 @@
 #include "render/Bitmap.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "tests/content/DrawnGame.h"
 
 using namespace loghaul::content;
 using namespace platform;
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kWidth = 960, kHeight = 540;
 
 struct Shot {
     std::string name;
@@ -42,50 +40,12 @@ struct Shot {
     std::vector<std::string> buttons;
 };
 
-class ScreensScreenshotTest : public testing::Test {
+class ScreensScreenshotTest : public loghaul::test::DrawnGame {
   protected:
-    void SetUp() override {
-        render::WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.hidden = true;
-        wo.vsync = false;
-        window = render::Window::open(wo);
-        if (!window) GTEST_SKIP() << "no OpenGL context can be made here";
-        renderer = std::make_unique<render::Renderer>(*window);
-        if (!renderer->valid()) GTEST_SKIP() << "the renderer cannot be set up on this context";
-        std::random_device rd;
-        folder = std::filesystem::temp_directory_path() / ("loghaul-shots-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder);
-        DataFolder::setOverride(folder);
-        Settings::closeShared();
-        loghaul::PlayerData::resetStatics();
-        engine = std::make_unique<Engine>();
-        engine->time().fixedDeltaTime = 0.02f;
-        EngineServices::install(*engine);
-        engine->get<Input>().setScreenSize(window->width(), window->height());
-        GameScene::registerScenes(*engine);
-        engine->loadScene(GameScene::kName);
-        run(0.3);
-    }
-    void TearDown() override {
-        if (engine) engine->shutdown();
-        engine.reset();
-        renderer.reset();
-        window.reset();
-        Settings::closeShared();
-        DataFolder::setOverride({});
-        if (!folder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    }
-    void run(double seconds) { engine->runSeconds(seconds, kFrame); }
     void press(const std::string& name) {
         ASSERT_TRUE(engine->get<UiSystem>().press(name)) << name;
         run(0.2);
     }
-    loghaul::GameMaster& gm() { return *loghaul::GameMaster::instance; }
     render::Bitmap shoot(const std::string& name) {
         window->beginFrame();
         renderer->drawFrame(engine->scene());
@@ -142,11 +102,6 @@ class ScreensScreenshotTest : public testing::Test {
             }
         return static_cast<double>(diff) / n;
     }
-
-    std::unique_ptr<render::Window> window;
-    std::unique_ptr<render::Renderer> renderer;
-    std::unique_ptr<Engine> engine;
-    std::filesystem::path folder;
 };
 
 TEST_F(ScreensScreenshotTest, EveryScreenShowsItsKeyWidgets) {
