@@ -15,9 +15,9 @@ fi
 LOGHAUL_BUILD_DIR="$build" "$root/tools/bootstrap.sh"
 
 export SDL_AUDIODRIVER=dummy UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The render suite's tests, and the screens' screenshot test, by their suite names.
+# The render suite's tests and the tests that draw the game (the screens, the rain), by suite name.
 suites=$("$build/bin/test_render" --gtest_list_tests | grep -v -e '^ ' -e '^Running' | sed 's/\.$//' | paste -sd'|')
-render="^(${suites}|ScreensScreenshotTest)\\."
+render="^(${suites}|ScreensScreenshotTest|RainLookTest)\\."
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
