@@ -262,10 +262,8 @@ void Deformable::onFrame() {
                              : DisplaceByMeshNormal(mesh.editVertices(), mesh.normals(), mesh.editColours());
     if (!changed) return;
     mesh.markChanged();
-    if (_updateCollider && _meshCollider && mesh.triangles().size() > 3) {
-        _meshCollider->setMesh(nullptr);
-        _meshCollider->setMesh(_mesh0);
-    }
+    // The same mesh again: the collider refits its tree to the moved vertices.
+    if (_updateCollider && _meshCollider && mesh.triangles().size() > 3) _meshCollider->setMesh(_mesh0);
 }
 
 void Deformable::LocalizeHeatSources() {

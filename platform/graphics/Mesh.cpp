@@ -37,7 +37,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     colours_ = other.colours_;
     uvs_ = other.uvs_;
     triangles_ = other.triangles_;
-    ++version_;
+    trianglesVersion_ = ++version_;
     return *this;
 }
 
@@ -63,7 +63,7 @@ void Mesh::setUvs(std::vector<glm::vec2> uv) {
 
 void Mesh::setTriangles(std::vector<uint32_t> indices) {
     triangles_ = std::move(indices);
-    ++version_;
+    trianglesVersion_ = ++version_;
 }
 
 void Mesh::clear() {
@@ -72,7 +72,7 @@ void Mesh::clear() {
     colours_.clear();
     uvs_.clear();
     triangles_.clear();
-    ++version_;
+    trianglesVersion_ = ++version_;
 }
 
 void Mesh::recalculateNormals() {

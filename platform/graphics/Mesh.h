@@ -64,6 +64,8 @@ class Mesh {
     // Unique for the process; never reused, unlike an address.
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
+    // The version of the last change to the triangle list (or to the whole mesh).
+    uint64_t trianglesVersion() const { return trianglesVersion_; }
 
   private:
     std::string name_;
@@ -74,6 +76,7 @@ class Mesh {
     std::vector<uint32_t> triangles_;
     uint64_t id_;
     uint64_t version_ = 1;
+    uint64_t trianglesVersion_ = 1;
     mutable Bounds bounds_;
     mutable uint64_t boundsVersion_ = 0;
 };

@@ -55,6 +55,9 @@ class Collider : public Component {
     // The Bullet shape for the object's world scale; null (after logging why) when it cannot be made.
     // forBody: the shape goes into a moving body, so it must be convex.
     virtual std::unique_ptr<btCollisionShape> buildShape(const glm::vec3& scale, bool forBody) = 0;
+    // Brings the current shape up to date in place, when the source allows it (vertices moved,
+    // same triangles, same scale); false when it must be built again.
+    virtual bool refitShape(btCollisionShape& /*shape*/, bool /*forBody*/) { return false; }
     // Where the shape's own origin sits in the object's local space (before scale).
     virtual glm::vec3 shapeOrigin() const { return center_; }
     // True when the source data changed since the shape was built (a mesh edited in place).

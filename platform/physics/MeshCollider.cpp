@@ -2,6 +2,10 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMath.h"
@@ -9,26 +13,135 @@
 namespace platform {
 namespace {
 
+std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0};
+
+// The triangles one after the other, three vertices each, scaled.
+std::unique_ptr<btTriangleMesh> copyTriangles(const Mesh& mesh, const glm::vec3& scale) {
+    const auto& v = mesh.vertices();
+    const auto& tri = mesh.triangles();
+    auto data = std::make_unique<btTriangleMesh>(true, false);
+    data->preallocateVertices(static_cast<int>(tri.size() / 3 * 3));
+    data->preallocateIndices(static_cast<int>(tri.size() / 3 * 3));
+    for (size_t i = 0; i + 2 < tri.size(); i += 3)
+        data->addTriangle(bt::vec(v[tri[i]] * scale), bt::vec(v[tri[i + 1]] * scale),
+                          bt::vec(v[tri[i + 2]] * scale), false);
+    return data;
+}
+
 // A triangle-mesh shape that owns the copy of the triangles it was built from.
 class OwnedTriangleMeshShape : public btBvhTriangleMeshShape {
   public:
     explicit OwnedTriangleMeshShape(std::unique_ptr<btTriangleMesh> data)
         : btBvhTriangleMeshShape(data.get(), true), data_(std::move(data)) {}
 
+    // The vertices moved, the triangles stayed: the tree keeps its layout and takes the new
+    // boxes, worked out as a fresh build works them out (the same quantisation, the same
+    // minimum thickness of a leaf), so every box in it is what a rebuild would give.
+    void refit(const Mesh& mesh, const glm::vec3& scale) {
+        const auto& v = mesh.vertices();
+        const auto& tri = mesh.triangles();
+        unsigned char* vertexBase = nullptr;
+        unsigned char* indexBase = nullptr;
+        int vertexCount = 0, vertexStride = 0, indexStride = 0, faces = 0;
+        PHY_ScalarType vertexType, indexType;
+        data_->getLockedVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase,
+                                        indexStride, faces, indexType, 0);
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (size_t i = 0; i < tri.size() && static_cast<int>(i) < vertexCount; ++i) {
+            const glm::vec3 p = v[tri[i]] * scale;
+            float* out = reinterpret_cast<float*>(vertexBase + i * vertexStride);
+            out[0] = p.x, out[1] = p.y, out[2] = p.z;
+            lo.setMin(bt::vec(p));
+            hi.setMax(bt::vec(p));
+        }
+        data_->unLockVertexBase(0);
+        const btVector3 margin(m_collisionMargin, m_collisionMargin, m_collisionMargin);
+        m_localAabbMin = lo - margin;
+        m_localAabbMax = hi + margin;
+        getOptimizedBvh()->setQuantizationValues(m_localAabbMin, m_localAabbMax);
+        refitNodes(reinterpret_cast<const float*>(vertexBase), vertexStride);
+    }
+
   private:
+    void refitNodes(const float* vertices, int stride) {
+        auto& nodes = getOptimizedBvh()->getQuantizedNodeArray();
+        const int used = 2 * data_->getNumTriangles() - 1;
+        for (int i = used - 1; i >= 0; --i) {
+            btQuantizedBvhNode& node = nodes[i];
+            if (node.isLeafNode()) {
+                const int t = node.getTriangleIndex();
+                btVector3 lo(btScalar(1e30), btScalar(1e30), btScalar(1e30));
+                btVector3 hi(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
+                for (int k = 0; k < 3; ++k) {
+                    const float* p = reinterpret_cast<const float*>(
+                        reinterpret_cast<const unsigned char*>(vertices) + (3 * t + k) * stride);
+                    const btVector3 q(p[0], p[1], p[2]);
+                    lo.setMin(q);
+                    hi.setMax(q);
+                }
+                // As the build does: a leaf is never thinner than 2 mm.
+                const btScalar minSize = btScalar(0.002), half = btScalar(0.001);
+                for (int a = 0; a < 3; ++a)
+                    if (hi[a] - lo[a] < minSize) {
+                        hi[a] += half;
+                        lo[a] -= half;
+                    }
+                getOptimizedBvh()->quantizeWithClamp(node.m_quantizedAabbMin, lo, 0);
+                getOptimizedBvh()->quantizeWithClamp(node.m_quantizedAabbMax, hi, 1);
+            } else {
+                const btQuantizedBvhNode& left = nodes[i + 1];
+                const btQuantizedBvhNode& right =
+                    left.isLeafNode() ? nodes[i + 2] : nodes[i + 1 + left.getEscapeIndex()];
+                for (int a = 0; a < 3; ++a) {
+                    node.m_quantizedAabbMin[a] =
+                        std::min(left.m_quantizedAabbMin[a], right.m_quantizedAabbMin[a]);
+                    node.m_quantizedAabbMax[a] =
+                        std::max(left.m_quantizedAabbMax[a], right.m_quantizedAabbMax[a]);
+                }
+            }
+        }
+        auto& subtrees = getOptimizedBvh()->getSubtreeInfoArray();
+        for (int i = 0; i < subtrees.size(); ++i)
+            subtrees[i].setAabbFromQuantizeNode(nodes[subtrees[i].m_rootNodeIndex]);
+    }
+
     std::unique_ptr<btTriangleMesh> data_;
 };
 
 }  // namespace
 
+// A static mesh's shape under construction on a worker thread.
+struct MeshCollider::Ahead {
+    uint64_t mesh = 0, version = 0;
+    glm::vec3 scale{0};
+    std::future<std::unique_ptr<btCollisionShape>> shape;
+};
+
+MeshCollider::MeshCollider() = default;
+MeshCollider::~MeshCollider() = default;
+
+int MeshCollider::treesBuiltOnDemand() {
+    return gOnDemand;
+}
+
+int MeshCollider::treesBuiltAhead() {
+    return gAhead;
+}
+
+int MeshCollider::treesRefitted() {
+    return gRefitted;
+}
+
 void MeshCollider::setMesh(std::shared_ptr<const Mesh> mesh) {
     mesh_ = std::move(mesh);
+    startAhead();
     shapeChanged();
 }
 
 void MeshCollider::setConvex(bool on) {
     if (convex_ == on) return;
     convex_ = on;
+    startAhead();
     shapeChanged();
 }
 
@@ -36,8 +149,29 @@ bool MeshCollider::shapeOutdated() const {
     return mesh_ && mesh_->version() != builtVersion_;
 }
 
+void MeshCollider::startAhead() {
+    ahead_.reset();
+    if (convex_ || !mesh_ || mesh_->triangles().size() < 3 || !mesh_->validate().empty()) return;
+    // The same mesh with the same triangles: the current tree is refitted instead.
+    if (treeShape_ && mesh_->id() == treeMesh_ && mesh_->trianglesVersion() == treeTriangles_) return;
+    auto ahead = std::make_shared<Ahead>();
+    ahead->mesh = mesh_->id();
+    ahead->version = mesh_->version();
+    ahead->scale = glm::abs(transform().lossyScale());
+    // The copy is made here: the mesh may be edited while the worker builds.
+    std::packaged_task<std::unique_ptr<btCollisionShape>()> build(
+        [data = copyTriangles(*mesh_, ahead->scale)]() mutable -> std::unique_ptr<btCollisionShape> {
+            return std::make_unique<OwnedTriangleMeshShape>(std::move(data));
+        });
+    ahead->shape = build.get_future();
+    // Detached: a collider that no longer wants the tree need not wait for it.
+    std::thread(std::move(build)).detach();
+    ahead_ = std::move(ahead);
+}
+
 std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const glm::vec3& scale, bool forBody) {
     builtVersion_ = mesh_ ? mesh_->version() : 0;
+    treeShape_ = nullptr;
     const std::string where = "MeshCollider on '" + gameObject().name + "': ";
     if (!mesh_ || mesh_->vertices().empty()) {
         Log::error(where + "no mesh to collide with");
@@ -60,16 +194,45 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const glm::vec3& scal
         Log::error(where + problem);
         return nullptr;
     }
-    const auto& tri = mesh_->triangles();
-    if (tri.size() < 3) {
+    if (mesh_->triangles().size() < 3) {
         Log::error(where + "the mesh has no triangles");
         return nullptr;
     }
-    auto data = std::make_unique<btTriangleMesh>(true, false);
-    for (size_t i = 0; i + 2 < tri.size(); i += 3)
-        data->addTriangle(bt::vec(v[tri[i]] * scale), bt::vec(v[tri[i + 1]] * scale),
-                          bt::vec(v[tri[i + 2]] * scale), false);
-    return std::make_unique<OwnedTriangleMeshShape>(std::move(data));
+    return triangleShape(scale, where);
+}
+
+std::unique_ptr<btCollisionShape> MeshCollider::triangleShape(const glm::vec3& scale,
+                                                              const std::string& where) {
+    std::unique_ptr<btCollisionShape> shape;
+    if (ahead_ && ahead_->mesh == mesh_->id() && ahead_->version == mesh_->version() &&
+        ahead_->scale == scale) {
+        try {
+            shape = ahead_->shape.get();
+            ++gAhead;
+        } catch (const std::exception& e) {
+            Log::error(where + "the triangle tree built ahead failed: " + e.what());
+        }
+    }
+    ahead_.reset();
+    if (!shape) {
+        shape = std::make_unique<OwnedTriangleMeshShape>(copyTriangles(*mesh_, scale));
+        ++gOnDemand;
+    }
+    treeShape_ = shape.get();
+    treeMesh_ = mesh_->id();
+    treeTriangles_ = mesh_->trianglesVersion();
+    treeScale_ = scale;
+    return shape;
+}
+
+bool MeshCollider::refitShape(btCollisionShape& shape, bool forBody) {
+    if (forBody || convex_ || !mesh_ || &shape != treeShape_ || mesh_->id() != treeMesh_ ||
+        mesh_->trianglesVersion() != treeTriangles_ || !mesh_->validate().empty())
+        return false;
+    static_cast<OwnedTriangleMeshShape&>(shape).refit(*mesh_, treeScale_);
+    builtVersion_ = mesh_->version();
+    ++gRefitted;
+    return true;
 }
 
 }  // namespace platform

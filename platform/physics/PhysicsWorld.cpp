@@ -316,8 +316,10 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* owner) {
 // --- building Bullet objects ---------------------------------------------------------------
 
 bool PhysicsWorld::ensureShape(Collider& c, bool forBody) {
+    const glm::vec3 scale = absScale(c.transform());
+    if (c.shape_ && scale == c.builtScale_ && c.refitShape(*c.shape_, forBody)) return true;
     c.shape_.reset();
-    c.builtScale_ = absScale(c.transform());
+    c.builtScale_ = scale;
     c.shape_ = c.buildShape(c.builtScale_, forBody);
     if (!c.shape_) return false;
     c.shape_->setUserPointer(&c);

@@ -259,6 +259,66 @@ TEST(MudTest, ColliderFollowsTheRutsOnlyForRealMeshes) {
     EXPECT_EQ(tiny.getComponent<platform::MeshCollider>()->mesh(), tiny._mesh0);
 }
 
+// The ruts' collider is refitted, not built again, and answers exactly as a collider built fresh
+// from the pressed mesh: rays down onto the ruts hit the same points with the same normals, at the
+// pressed height. (A ray exactly on an edge shared by two triangles may name either triangle: the
+// refitted tree keeps its first layout, so it may meet the other one first.)
+TEST(MudTest, RefittedRutsCollideLikeAFreshBuild) {
+    MudWorld w;
+    const glm::vec3 at = w.beside(6);
+    Deformer& wheel = w.wheel(at + glm::vec3(0.3f, 0.2f, -0.2f));
+    Deformable& d = w.patch(at, grid(11, 0.4f), true, true, gridTriangles(11));
+    w.game.frames(2);
+    const int built = platform::MeshCollider::treesBuiltOnDemand();
+    const int refitted = platform::MeshCollider::treesRefitted();
+    // A wheel rolling across the patch, so the tree's boxes change shape and place.
+    for (int k = 0; k < 40; ++k) {
+        wheel.transform().setPosition(at + glm::vec3(-1.2f + 0.06f * k, 0.2f - 0.01f * k, 0.5f - 0.02f * k));
+        w.game.frames(1);
+    }
+    EXPECT_EQ(platform::MeshCollider::treesBuiltOnDemand(), built) << "ruts rebuilt the tree";
+    EXPECT_GT(platform::MeshCollider::treesRefitted(), refitted + 10);
+
+    // The fresh build: the pressed mesh as it is now, on a layer of its own at the same place.
+    constexpr int kFreshLayer = 30;
+    auto pressed = std::make_shared<platform::Mesh>(w.mesh(d));
+    GameObject& fresh = w.scene().create("FreshRuts");
+    fresh.layer = kFreshLayer;
+    fresh.transform().setPosition(at);
+    fresh.addComponent<platform::MeshCollider>().setMesh(pressed);
+    const unsigned patchLayer = 1u << d.gameObject().layer;
+    ASSERT_NE(d.gameObject().layer, kFreshLayer);
+    int deep = 0;
+    // Off the grid lines and the cells' diagonals.
+    for (float x = -1.963f; x < 2.0f; x += 0.1f)
+        for (float z = -1.929f; z < 2.0f; z += 0.1f) {
+            const glm::vec3 from = at + glm::vec3(x, 5, z);
+            platform::RaycastHit a, b;
+            ASSERT_TRUE(w.game.physics->raycast(from, {0, -1, 0}, a, 20, patchLayer)) << x << " " << z;
+            ASSERT_TRUE(w.game.physics->raycast(from, {0, -1, 0}, b, 20, 1u << kFreshLayer)) << x << " " << z;
+            EXPECT_EQ(a.point, b.point) << x << " " << z;
+            EXPECT_EQ(a.normal, b.normal) << x << " " << z;
+            deep += a.point.y < at.y - 0.2f;
+        }
+    EXPECT_GT(deep, 20) << "the rays should find the pressed ruts";
+    // Level rays under the old surface meet only the ruts' walls: boxes left at the old height
+    // would let them through.
+    int walls = 0;
+    for (float z = -1.929f; z < 2.0f; z += 0.1f)
+        for (float depth : {0.05f, 0.15f, 0.25f}) {
+            const glm::vec3 from = at + glm::vec3(-2.5f, -depth, z);
+            platform::RaycastHit a, b;
+            const bool hitA = w.game.physics->raycast(from, {1, 0, 0}, a, 5, patchLayer);
+            const bool hitB = w.game.physics->raycast(from, {1, 0, 0}, b, 5, 1u << kFreshLayer);
+            ASSERT_EQ(hitA, hitB) << z << " " << depth;
+            if (!hitA) continue;
+            EXPECT_EQ(a.point, b.point) << z << " " << depth;
+            EXPECT_EQ(a.normal, b.normal) << z << " " << depth;
+            ++walls;
+        }
+    EXPECT_GT(walls, 5) << "the level rays should meet the ruts' walls";
+}
+
 TEST(MudTest, StillWheelPressesNothingWhenOnlyMovingOnesCount) {
     MudWorld w;
     const glm::vec3 at = w.near();

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/MeshCollider.h"
+#include "tests/support/ShippedGame.h"
+
+using loghaul::test::ShippedGame;
+using platform::MeshCollider;
+
+// The shipped map's triangle trees (forest, crowns, mud) are built on workers while the scene is
+// made: neither the start menu nor the first steps of a level build one, and a level's mud, pressed
+// by the truck, is refitted.
+TEST(ColliderTrees, NoStepOfTheGameBuildsATriangleTree) {
+    const int onDemand = MeshCollider::treesBuiltOnDemand();
+    const int ahead = MeshCollider::treesBuiltAhead();
+    ShippedGame g;
+    g.frames(3);
+    g.startCareer(0);
+    int meshes = 0;
+    for (const auto* c : g.scene().findComponents<MeshCollider>()) meshes += c->enabled() && !c->convex();
+    ASSERT_GT(meshes, 10);
+    g.run(1);
+    EXPECT_EQ(MeshCollider::treesBuiltOnDemand(), onDemand);
+    EXPECT_GE(MeshCollider::treesBuiltAhead() - ahead, meshes);
+}
