@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/vehicle/VehicleController.h"
 #include "world/Sounds.h"
@@ -131,6 +133,82 @@ void BM_ColdStart(benchmark::State& state) {
     state.counters["start_menu"] = sum.startMenu;
 }
 BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Runs `measure` in a forked child that has touched no game state and hands back what it returns.
+template <class Result, class F>
+bool inColdChild(F measure, Result& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const Result r = measure();
+        const bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool got = child > 0 && read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct FirstSteps {
+    double firstStepMs = 0;   // the frame of the first physics step after boot
+    double levelFrameMs = 0;  // the slowest of the first frames of play of the first level
+    int treesOnDemand = 0;    // triangle trees built by a step or a query
+};
+
+// The first frames that step the physics, in a fresh process: the start menu's first step, then
+// the first level's first ten frames of play.
+void BM_FirstSteps(benchmark::State& state) {
+    platform::Log::setEcho(false);
+    FirstSteps sum;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto folder = scratchFolder() / ("steps" + std::to_string(runs));
+        FirstSteps r;
+        const bool ok = inColdChild(
+            [&] {
+                FirstSteps f;
+                platform::DataFolder::setOverride(folder);
+                platform::Engine engine;
+                boot(engine);
+                const int before = platform::MeshCollider::treesBuiltOnDemand();
+                auto t = Clock::now();
+                for (int k = 0; k < 5; ++k) {
+                    const auto steps = engine.time().fixedStepCount;
+                    t = Clock::now();
+                    engine.runFrame(kFrame);
+                    if (steps == 0 && engine.time().fixedStepCount > 0) f.firstStepMs = msSince(t);
+                }
+                loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
+                loghaul::DataContainer::instance->currentLevel = 0;
+                loghaul::GameMaster::instance->ChangeGameState(loghaul::GameState::StartLevel);
+                for (int k = 0; k < 10; ++k) {
+                    t = Clock::now();
+                    engine.runFrame(kFrame);
+                    f.levelFrameMs = std::max(f.levelFrameMs, msSince(t));
+                }
+                f.treesOnDemand = platform::MeshCollider::treesBuiltOnDemand() - before;
+                return f;
+            },
+            r);
+        if (!ok) {
+            state.SkipWithError("the cold child failed");
+            return;
+        }
+        state.SetIterationTime(r.firstStepMs / 1000.0);
+        sum.levelFrameMs += r.levelFrameMs;
+        sum.treesOnDemand += r.treesOnDemand;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["level_frame_max_ms"] = sum.levelFrameMs / runs;
+    state.counters["trees_on_demand"] = static_cast<double>(sum.treesOnDemand) / runs;
+}
+BENCHMARK(BM_FirstSteps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The whole process, as `time loghaul --headless --scenario FILE` sees it: loading, boot, the
 // first frame, quitting (the quit hooks) and exit.
