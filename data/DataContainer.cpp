@@ -6,6 +6,7 @@
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
 #include "data/SettingsKeys.h"
+#include "data/Wallet.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeptAside.h"
@@ -429,7 +430,7 @@ void DataContainer::restoreSettingsLostWithADamagedFile() {
     platform::Settings& settings = platform::Settings::shared();
     if (!settings.foundDamaged()) return;
     if (!settings.has(SettingsKeys::Gold)) {
-        settings.setInt(SettingsKeys::Gold, userCash);
+        Wallet(*this).store();
         platform::Log::warning("stored settings were damaged; the gold balance " + std::to_string(userCash) +
                                " is taken from " + kFileName);
     }
@@ -452,7 +453,7 @@ void DataContainer::resetAllToInitialValues() {
     for (auto& l : levelSettings)
         if (l) l->state = LevelState::Close;
     if (!levelSettings.empty() && levelSettings[0]) levelSettings[0]->state = LevelState::Open;
-    userCash = 0;
+    Wallet(*this).set(0);
     if (!upgradesData) upgradesData = std::make_shared<UpgradesData>();
     upgradesData->engine = 0;
     upgradesData->brakes = 0;
