@@ -4,108 +4,46 @@
 #include <string>
 #include <vector>
 
-#include "content/data/EmbeddedCatalogue.h"
 #include "content/data/LevelCatalogueFile.h"
 #include "content/map/MapLayout.h"
 #include "platform/core/Log.h"
 
 namespace loghaul::content {
 
-LevelSettings toSettings(const CatalogueLevel& c) {
-    LevelSettings s;
-    s.state = static_cast<LevelState>(c.state);
-    s.night = c.night;
-    s.enableCrashes = c.enableCrashes;
-    s.crashCount = c.crashCount;
-    s.loadLogs = c.loadLogs;
-    s.logsCount = c.logsCount;
-    s.enableCargo = c.enableCargo;
-    s.cargoType = static_cast<CargoType>(c.cargoType);
-    s.startPointNum = c.startPointNum;
-    s.finishPointNum = c.finishPointNum;
-    s.bonus = c.bonus;
-    s.timeLimit = c.timeLimit;
-    s.checkPoints = c.checkPoints;
-    s.tutorial = c.tutorial;
-    return s;
-}
-
-CatalogueLevel toCatalogue(const LevelSettings& s) {
-    CatalogueLevel c;
-    c.state = static_cast<CatalogueLevel::LevelState>(s.state);
-    c.night = s.night;
-    c.enableCrashes = s.enableCrashes;
-    c.crashCount = s.crashCount;
-    c.loadLogs = s.loadLogs;
-    c.logsCount = s.logsCount;
-    c.enableCargo = s.enableCargo;
-    c.cargoType = static_cast<CatalogueLevel::CargoType>(s.cargoType);
-    c.startPointNum = s.startPointNum;
-    c.finishPointNum = s.finishPointNum;
-    c.bonus = s.bonus;
-    c.timeLimit = s.timeLimit;
-    c.checkPoints = s.checkPoints;
-    c.tutorial = s.tutorial;
-    return c;
-}
-
 namespace {
 
-// `read` on the file, else on the built-in copy; nullopt-like failure is an exception from both.
-template <class T, class FromFile, class FromText>
-bool readWithFallback(const std::filesystem::path& file, std::string_view builtIn, FromFile fromFile,
-                      FromText fromText, T& out) {
-    try {
-        out = fromFile(file);
-        return true;
-    } catch (const std::exception& e) {
-        platform::Log::error("The level catalogue file " + file.string() + " cannot be used (" + e.what() +
-                             "); the copy built into the game is used");
-    }
-    try {
-        out = fromText(builtIn, "built-in " + file.filename().string());
-        return true;
-    } catch (const std::exception& e) {
-        platform::Log::error(std::string("The built-in copy cannot be used either: ") + e.what());
-        return false;
-    }
+void cannotUse(const std::filesystem::path& file, const std::exception& e) {
+    platform::Log::error("The level catalogue file " + file.string() + " cannot be used (" + e.what() +
+                         "); the copy built into the game is used");
 }
 
 }  // namespace
 
 std::shared_ptr<DataContainer> loadCareerCatalogue(const std::filesystem::path& folder) {
     auto container = std::make_shared<DataContainer>();
-    std::vector<CatalogueLevel> levels;
-    TutorialTexts texts;
-    const bool levelsRead = readWithFallback(
-        folder / "levels.json", embedded::levelsJson(), LevelCatalogueFile::loadLevels,
-        [](std::string_view t, const std::string& source) {
-            return LevelCatalogueFile::parseLevels(t, source);
-        },
-        levels);
-    const bool textsRead = readWithFallback(
-        folder / "tutorials.json", embedded::tutorialsJson(), LevelCatalogueFile::loadTutorials,
-        [](std::string_view t, const std::string& source) {
-            return LevelCatalogueFile::parseTutorials(t, source);
-        },
-        texts);
-    if (levelsRead) {
-        container->levelSettings.clear();
-        for (const CatalogueLevel& c : levels)
-            container->levelSettings.push_back(std::make_shared<LevelSettings>(toSettings(c)));
-    } else {
-        container->holdSaves("the game's own level catalogue could not be read");
+    const auto levelsFile = folder / "levels.json";
+    try {
+        std::vector<std::shared_ptr<LevelSettings>> levels;
+        for (const LevelSettings& l : LevelCatalogueFile::loadLevels(levelsFile))
+            levels.push_back(std::make_shared<LevelSettings>(l));
+        container->levelSettings = std::move(levels);
+    } catch (const std::exception& e) {
+        cannotUse(levelsFile, e);
     }
-    if (textsRead) {
-        container->gameTutorialMessages = texts.gameTutorialMessages;
-        container->freerideTutorialMessages = texts.freerideTutorialMessages;
+    const auto textsFile = folder / "tutorials.json";
+    try {
+        TutorialTexts texts = LevelCatalogueFile::loadTutorials(textsFile);
+        container->gameTutorialMessages = std::move(texts.gameTutorialMessages);
+        container->freerideTutorialMessages = std::move(texts.freerideTutorialMessages);
+    } catch (const std::exception& e) {
+        cannotUse(textsFile, e);
     }
     return container;
 }
 
 void checkCareerCatalogue(DataContainer& container, const MapLayout& map) {
-    std::vector<CatalogueLevel> levels;
-    for (const auto& l : container.levelSettings) levels.push_back(l ? toCatalogue(*l) : CatalogueLevel{});
+    std::vector<LevelSettings> levels;
+    for (const auto& l : container.levelSettings) levels.push_back(l ? *l : LevelSettings{});
     std::vector<int> inds;
     for (const CheckPointSpot& c : map.checkPoints()) inds.push_back(c.ind);
     const int spawnCount = static_cast<int>(map.spawnPoints().size());

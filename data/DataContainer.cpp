@@ -5,7 +5,9 @@
 
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
+#include "data/LevelCatalogue.h"
 #include "data/SettingsKeys.h"
+#include "data/Wallet.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeptAside.h"
@@ -24,212 +26,29 @@ constexpr const char* kCreateReport =
 constexpr const char* kLoadReport =
     "<color=orange>[Load report] loaded <b>levels</b> resources</color>\npath: ";
 
-struct LevelDesign {
-    bool night, enableCrashes;
-    int crashCount;
-    bool loadLogs;
-    int logsCount;
-    bool enableCargo;
-    CargoType cargoType;
-    int startPointNum, finishPointNum, bonus, timeLimit;
-    std::vector<std::int32_t> checkPoints;
-    const char* tutorial;
-};
-
 }  // namespace
 
-DataContainer::DataContainer()
-    : gameTutorialMessages(defaultGameTutorial()),
-      freerideTutorialMessages(defaultFreerideTutorial()),
-      levelSettings(defaultCatalogue()) {}
+DataContainer::DataContainer() {
+    // The catalogue built into the game; the designer's files beside it replace it when they can
+    // be read (content/CareerCatalogue).
+    try {
+        for (const LevelSettings& l : LevelCatalogue::builtInLevels())
+            levelSettings.push_back(std::make_shared<LevelSettings>(l));
+    } catch (const std::exception& e) {
+        platform::Log::error(std::string("The built-in level catalogue cannot be used: ") + e.what());
+        holdSaves("the game's own level catalogue could not be read");
+    }
+    try {
+        const TutorialTexts texts = LevelCatalogue::builtInTutorials();
+        gameTutorialMessages = texts.gameTutorialMessages;
+        freerideTutorialMessages = texts.freerideTutorialMessages;
+    } catch (const std::exception& e) {
+        platform::Log::error(std::string("The built-in tutorial texts cannot be used: ") + e.what());
+    }
+}
 
 DataContainer::~DataContainer() {
     if (instance == this) instance = nullptr;
-}
-
-std::vector<std::shared_ptr<LevelSettings>> DataContainer::defaultCatalogue() {
-    using C = CargoType;
-    // Spawn points 1..7 and checkpoints 1..20 of the map; the first level starts open.
-    const std::vector<LevelDesign> designs{
-        {false,
-         false,
-         0,
-         false,
-         0,
-         false,
-         C::LOGS,
-         1,
-         3,
-         200,
-         0,
-         {1, 2, 3, 4},
-         "Drive the empty truck from the depot to the sawmill gate. Follow the arrow through the "
-         "checkpoints."},
-        {false,
-         true,
-         5,
-         false,
-         0,
-         false,
-         C::LOGS,
-         1,
-         5,
-         300,
-         0,
-         {1, 2, 5, 6, 7, 8},
-         "Take the central road north to the logging site. After 5 crashes the level is lost."},
-        {false,
-         false,
-         0,
-         true,
-         2,
-         false,
-         C::LOGS,
-         5,
-         5,
-         350,
-         0,
-         {},
-         "Load 2 logs onto the truck with the crane."},
-        {false,
-         false,
-         0,
-         false,
-         0,
-         true,
-         C::LOGS,
-         5,
-         3,
-         450,
-         0,
-         {8, 7, 6, 5, 2, 3},
-         "Bring the logs on the trailer to the sawmill. Do not drop them."},
-        {false,
-         true,
-         4,
-         false,
-         0,
-         true,
-         C::BARRELS,
-         3,
-         6,
-         500,
-         420,
-         {9, 10, 11, 12},
-         "Deliver the fuel barrels to the eastern camp within 7 minutes."},
-        {true,
-         false,
-         0,
-         true,
-         4,
-         false,
-         C::LOGS,
-         6,
-         6,
-         600,
-         0,
-         {},
-         "Night shift: load 4 logs with the crane. Switch the headlights on."},
-        {false,
-         true,
-         3,
-         false,
-         0,
-         true,
-         C::LOGS,
-         6,
-         2,
-         700,
-         0,
-         {12, 13, 14, 15, 16},
-         "Haul the logs over the hills to the river depot. Only 3 crashes allowed."},
-        {false,
-         false,
-         0,
-         false,
-         0,
-         true,
-         C::BARRELS,
-         2,
-         7,
-         800,
-         360,
-         {16, 17, 18},
-         "Take the barrels to the quarry in 6 minutes."},
-        {true,
-         true,
-         3,
-         false,
-         0,
-         true,
-         C::LOGS,
-         7,
-         1,
-         900,
-         0,
-         {18, 19, 20, 1},
-         "Bring the logs back to the depot by night."},
-        {false, false, 0, true, 6, false, C::LOGS, 4, 4, 1000, 600, {}, "Load 6 logs in 10 minutes."},
-        {false,
-         true,
-         2,
-         false,
-         0,
-         true,
-         C::BARRELS,
-         4,
-         7,
-         1200,
-         480,
-         {4, 9, 13, 17, 19},
-         "A long run with barrels across the whole map. 2 crashes, 8 minutes."},
-        {true,
-         true,
-         2,
-         false,
-         0,
-         true,
-         C::LOGS,
-         7,
-         3,
-         1500,
-         540,
-         {20, 15, 10, 5, 3},
-         "The last haul of the season, at night: logs to the sawmill in 9 minutes."},
-    };
-    std::vector<std::shared_ptr<LevelSettings>> levels;
-    for (const LevelDesign& d : designs) {
-        auto l = std::make_shared<LevelSettings>();
-        l->state = levels.empty() ? LevelState::Open : LevelState::Close;
-        l->night = d.night;
-        l->enableCrashes = d.enableCrashes;
-        l->crashCount = d.crashCount;
-        l->loadLogs = d.loadLogs;
-        l->logsCount = d.logsCount;
-        l->enableCargo = d.enableCargo;
-        l->cargoType = d.cargoType;
-        l->startPointNum = d.startPointNum;
-        l->finishPointNum = d.finishPointNum;
-        l->bonus = d.bonus;
-        l->timeLimit = d.timeLimit;
-        l->checkPoints = d.checkPoints;
-        l->tutorial = d.tutorial;
-        levels.push_back(std::move(l));
-    }
-    return levels;
-}
-
-std::vector<std::string> DataContainer::defaultGameTutorial() {
-    return {"Drive with the pedals: the right one speeds up, the left one brakes.",
-            "Steer with the wheel, the arrows or by tilting, as chosen in the settings.",
-            "Use the crane to load logs: the joysticks move the boom and the grapple.",
-            "Deliver the cargo to the finish zone to earn gold."};
-}
-
-std::vector<std::string> DataContainer::defaultFreerideTutorial() {
-    return {"Freeride: the whole map is open and logs appear at the logging sites.",
-            "Fuel runs down while the engine runs; refuel and repair at the stations.",
-            "Stuck? Call the rescue service or use the winch."};
 }
 
 void DataContainer::initializeContainer() {
@@ -429,7 +248,7 @@ void DataContainer::restoreSettingsLostWithADamagedFile() {
     platform::Settings& settings = platform::Settings::shared();
     if (!settings.foundDamaged()) return;
     if (!settings.has(SettingsKeys::Gold)) {
-        settings.setInt(SettingsKeys::Gold, userCash);
+        Wallet(*this).store();
         platform::Log::warning("stored settings were damaged; the gold balance " + std::to_string(userCash) +
                                " is taken from " + kFileName);
     }
@@ -452,7 +271,7 @@ void DataContainer::resetAllToInitialValues() {
     for (auto& l : levelSettings)
         if (l) l->state = LevelState::Close;
     if (!levelSettings.empty() && levelSettings[0]) levelSettings[0]->state = LevelState::Open;
-    userCash = 0;
+    Wallet(*this).set(0);
     if (!upgradesData) upgradesData = std::make_shared<UpgradesData>();
     upgradesData->engine = 0;
     upgradesData->brakes = 0;

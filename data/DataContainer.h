@@ -2,9 +2,9 @@
 
 // The career's level catalogue and the game-wide play settings, kept in "GameData.dat" in the
 // persistent data folder. The design values of the levels come from the catalogue configured
-// here (the in-code default, or the designer's file copied in before DataMaster loads); only each
-// level's lock state, the gold balance, the current level, the first-run flag, the steering scheme
-// and the upgrade levels come from the file.
+// here (the copy of levels.json built into the game, or the designer's file read before
+// DataMaster loads); only each level's lock state, the gold balance, the current level, the
+// first-run flag, the steering scheme and the upgrade levels come from the file.
 
 #include <cstdint>
 #include <limits>
@@ -51,13 +51,10 @@ class DataContainer : public BaseDataContainer {
     // the file are kept within 0..this.
     std::int32_t topUpgradeLevel = std::numeric_limits<std::int32_t>::max();
 
-    // Starts with the default catalogue and tutorial texts.
+    // Starts with the catalogue and tutorial texts built into the game (LevelCatalogue); should
+    // that copy be broken, with none, and this run does not write the file.
     DataContainer();
     ~DataContainer() override;
-
-    static std::vector<std::shared_ptr<LevelSettings>> defaultCatalogue();
-    static std::vector<std::string> defaultGameTutorial();
-    static std::vector<std::string> defaultFreerideTutorial();
 
     void initializeContainer() override;
     // Writes the file from the current values; SerializationError when the write fails (the

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -48,8 +49,7 @@ void FinishContainer::onTriggerEnter(platform::Collider& other) {
         scene().destroy(other.gameObject());
         // Deliveries pay only outside freeride, which this branch never is: loads go unpaid.
         if (!gm.isFreeRide) {
-            dc.userCash += 100;
-            gm.SavePlayerMoney();
+            Wallet(dc).earn(100);
         }
     }
 }

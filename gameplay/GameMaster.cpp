@@ -1,6 +1,7 @@
 #include "gameplay/GameMaster.h"
 
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "data/PlayerData.h"
 #include "equipment/Manipulator.h"
 #include "equipment/WinchLogic.h"
@@ -87,10 +88,9 @@ void GameMaster::onAwake() {
         fogMap->Init();
     else
         platform::Log::error("GameMaster on '" + gameObject().name + "': no fog map configured");
-    if (DataContainer::instance) {
-        DataContainer::instance->userCash = platform::Settings::shared().getInt("gold", 0);
-        storedGold = DataContainer::instance->userCash;
-    } else
+    if (DataContainer::instance)
+        Wallet(*DataContainer::instance).takeStored();
+    else
         platform::Log::error("GameMaster: no DataContainer registered; the gold balance is not loaded");
 }
 
@@ -108,7 +108,6 @@ void GameMaster::onDestroy() {
 
 void GameMaster::onQuit() {
     if (isFreeRide) SavePlayer();
-    mirrorGold();
 }
 
 void GameMaster::singleton() {
@@ -117,12 +116,6 @@ void GameMaster::singleton() {
         scene().destroy(gameObject());
     else
         instance = this;
-}
-
-void GameMaster::mirrorGold() {
-    // Every change of the balance, whoever makes it (payouts, stations, rescue, garage), reaches
-    // "gold", so quitting never loses gold that was earned or spent.
-    if (DataContainer::instance && DataContainer::instance->userCash != storedGold) SavePlayerMoney();
 }
 
 void GameMaster::ChangeGameState(GameState state) {

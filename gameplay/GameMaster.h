@@ -219,9 +219,6 @@ class GameMaster : public platform::Component {
     platform::Ref<platform::VehicleController> playerController;
     std::shared_ptr<PlayerCar> currentPlayerCarInfo;
     platform::RoutineId strandedRoutine = 0;
-    // The balance last written to "gold"; any other value is written at the next frame.
-    int storedGold = 0;
-    void mirrorGold();
 };
 
 }  // namespace loghaul

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "data/DataSerializer.h"
 #include "data/PlayerData.h"
 #include "data/SettingsKeys.h"
@@ -147,12 +148,10 @@ void GameMaster::AddGold() {
 }
 
 void GameMaster::AdsShown() {
-    GameMaster::data().userCash += 500;
     platform::Settings& s = platform::Settings::shared();
-    // The balance is mirrored at once, so the reward survives a quit.
     s.batch([&] {
+        Wallet(GameMaster::data()).earn(500);
         s.setFloat(SettingsKeys::Durability, PlayerData::Durability());
-        SavePlayerMoney();
     });
 }
 
@@ -177,8 +176,7 @@ void GameMaster::SavePlayer() {
 }
 
 void GameMaster::SavePlayerMoney() {
-    storedGold = GameMaster::data().userCash;
-    platform::Settings::shared().setInt(SettingsKeys::Gold, storedGold);
+    Wallet(GameMaster::data()).store();
 }
 
 platform::GameObject* GameMaster::GetClosestResetPoint() const {

@@ -4,12 +4,11 @@
 #include <algorithm>
 
 #include "data/DataContainer.h"
-#include "data/SettingsKeys.h"
+#include "data/Wallet.h"
 #include "gameplay/CargoCollider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
-#include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/RescueMaster.h"
@@ -19,7 +18,6 @@
 namespace loghaul {
 
 void GameMaster::onFrame() {
-    mirrorGold();
     if (gameState != GameState::Play) return;
     const float dt = engine().time().deltaTime;
     platform::VehicleController& vc = car();
@@ -132,15 +130,10 @@ void GameMaster::WinCareer() {
         LevelSettings& next = *dc.levelSettings[static_cast<size_t>(c) + 1];
         if (next.state == LevelSettings::LevelState::Close) next.state = LevelSettings::LevelState::Open;
     }
-    dc.userCash += ls->bonus;
     // The gold and a note of the won level go in one write, before the level progress: a kill
     // after it leaves a paid win that the next start marks won (DataContainer), one before it
     // leaves an unpaid, unwon level. Either way the level pays once.
-    platform::Settings& settings = platform::Settings::shared();
-    settings.batch([&] {
-        SavePlayerMoney();
-        settings.setInt(SettingsKeys::WinNotSaved, c);
-    });
+    Wallet(dc).payWin(ls->bonus, c);
     required(UIMaster::instance, "UIMaster").UpdateWinScreen(ls->bonus);
     try {
         dc.saveContainer();

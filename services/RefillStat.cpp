@@ -2,6 +2,7 @@
 
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
+#include "data/Wallet.h"
 #include "gameplay/GameMaster.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -15,7 +16,7 @@ namespace {
 
 void pay(int price) {
     if (DataContainer::instance)
-        DataContainer::instance->userCash -= price;
+        Wallet(*DataContainer::instance).spend(price);
     else
         Log::error("RefillStat: no DataContainer to take the price from");
 }
@@ -25,7 +26,7 @@ void play(const platform::Ref<platform::AudioSource>& sound) {
 }
 
 bool canPay(int price) {
-    return DataContainer::instance && DataContainer::instance->userCash >= price;
+    return DataContainer::instance && Wallet(*DataContainer::instance).canAfford(price);
 }
 
 }  // namespace

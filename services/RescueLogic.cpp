@@ -1,6 +1,7 @@
 #include "services/RescueLogic.h"
 
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 
@@ -13,7 +14,7 @@ void RescueLogic::onEnable() {
         Log::error("RescueLogic: no DataContainer to read the gold balance from");
         return;
     }
-    if (callButton) callButton->interactable = DataContainer::instance->userCash >= kFee;
+    if (callButton) callButton->interactable = Wallet(*DataContainer::instance).canAfford(kFee);
 }
 
 void RescueLogic::PayForRescue() {
@@ -21,7 +22,7 @@ void RescueLogic::PayForRescue() {
         Log::error("RescueLogic: no DataContainer to take the fee from");
         return;
     }
-    DataContainer::instance->userCash -= kFee;
+    Wallet(*DataContainer::instance).spend(kFee);
 }
 
 }  // namespace loghaul

@@ -5,6 +5,7 @@
 #include <glm/common.hpp>
 
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "gameplay/GameMaster.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -140,7 +141,7 @@ void RescueMaster::ShowPopup() {
 void RescueMaster::CallBtnClick() {
     if (rescuePopup) rescuePopup->setActive(false);
     if (DataContainer::instance)
-        DataContainer::instance->userCash -= rescuePrice;
+        Wallet(*DataContainer::instance).spend(rescuePrice);
     else
         Log::error("RescueMaster: no DataContainer to take the rescue price from");
     RespawnPlayer();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/Wallet.h"
 #include "outreach/QVAdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -43,7 +44,7 @@ void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::B
         lvlText.text = "LEVEL " + std::to_string(next);
         button.gameObject().setActive(true);
         priceText.text = std::to_string(price);
-        button.interactable = dataContainer().userCash >= price;
+        button.interactable = Wallet(dataContainer()).canAfford(price);
     } else {
         lvlText.text = "LEVEL " + std::to_string(level);
         button.gameObject().setActive(false);
@@ -58,10 +59,10 @@ void UpgradeMaster::upgrade(int& level) {
         platform::Log::info("UpgradeMaster: already at the top level");
         return;
     }
-    DataContainer& dc = dataContainer();
     const int price = prices[static_cast<size_t>(next)];
-    if (dc.userCash >= price) {
-        dc.userCash -= price;
+    Wallet wallet(dataContainer());
+    if (wallet.canAfford(price)) {
+        wallet.spend(price);
         ++level;
     }
     UpdateAll();

@@ -1,36 +1,19 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "content/data/CatalogueLevel.h"
+#include "data/LevelCatalogue.h"
 
 namespace loghaul::content {
 
-// A levels.json or tutorials.json that cannot be used; the message names the file, the level and
-// the field.
-class LevelCatalogueError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Reads the level catalogue and the tutorial texts from the designer's JSON files.
-//
-// levels.json: {"levels": [{...}, ...]} with every LevelSettings field per level ("state" as
-// "Close"/"Open"/"Clear", "cargoType" as "LOGS"/"BARRELS") and an optional "title". Unknown keys,
-// missing fields and wrong types are errors, so a typo cannot silently turn a rule off.
-// tutorials.json: {"gameTutorialMessages": [...], "freerideTutorialMessages": [...]}.
+// The designer's levels.json and tutorials.json in the game's data folder (LevelCatalogue reads
+// their text), and the checks of a catalogue against the map.
 class LevelCatalogueFile {
   public:
-    // `source` names the text in error messages.
-    static std::vector<CatalogueLevel> parseLevels(std::string_view json,
-                                                   std::string_view source = "levels.json");
-    static TutorialTexts parseTutorials(std::string_view json, std::string_view source = "tutorials.json");
-
-    static std::vector<CatalogueLevel> loadLevels(const std::filesystem::path& file);
+    // LevelCatalogueError naming the file when it cannot be read or used.
+    static std::vector<LevelSettings> loadLevels(const std::filesystem::path& file);
     static TutorialTexts loadTutorials(const std::filesystem::path& file);
 
     // The game's data folder (GameDataFolder): installed, unpacked or the build tree's.
@@ -39,7 +22,7 @@ class LevelCatalogueFile {
     // Problems a well-formed catalogue can still have against a map: spawn point numbers outside
     // 1..spawnPointCount, checkpoint numbers that are not among `checkpointInds`, counts and limits
     // that make no sense. Empty when the catalogue is playable on that map.
-    static std::vector<std::string> check(const std::vector<CatalogueLevel>& levels, int spawnPointCount,
+    static std::vector<std::string> check(const std::vector<LevelSettings>& levels, int spawnPointCount,
                                           const std::vector<int>& checkpointInds);
 };
 

@@ -8,6 +8,7 @@
 #include "content/scenario/ScenarioLogs.h"
 #include "content/scenario/ScenarioWords.h"
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "data/PlayerData.h"
 #include "equipment/ManipulatorScrollbar.h"
 #include "gameplay/GameMaster.h"
@@ -130,7 +131,7 @@ ScenarioStep set(ScenarioWords& w) {
     if (what == "gold") {
         const long v = w.integer("gold", -2147483647L, 2147483647L);
         w.end();
-        return [v](ScenarioContext& c) { c.probe.data().userCash = static_cast<int>(v); };
+        return [v](ScenarioContext& c) { Wallet(c.probe.data()).set(static_cast<int>(v)); };
     }
     if (what == "level") {
         const long n = w.integer("level number", 1, 1000);

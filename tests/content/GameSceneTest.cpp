@@ -36,8 +36,8 @@ struct Game : loghaul::test::ShippedGame {
     }
 };
 
-const std::vector<CatalogueLevel>& catalogue() {
-    static const std::vector<CatalogueLevel> levels =
+const std::vector<loghaul::LevelSettings>& catalogue() {
+    static const std::vector<loghaul::LevelSettings> levels =
         LevelCatalogueFile::loadLevels(LevelCatalogueFile::defaultDirectory() / "levels.json");
     return levels;
 }
@@ -121,14 +121,15 @@ TEST(GameScene, HasTheSpawnPointsAndCheckPointsTheLevelsName) {
         checkNames.insert(c->name);
         EXPECT_FALSE(c->activeSelf()) << c->name;
     }
-    for (const CatalogueLevel& level : catalogue()) {
+    for (std::size_t k = 0; k < catalogue().size(); ++k) {
+        const loghaul::LevelSettings& level = catalogue()[k];
+        SCOPED_TRACE("level " + std::to_string(k + 1));
         EXPECT_GE(level.startPointNum, 1);
-        EXPECT_LE(level.startPointNum, static_cast<int>(spawns.size())) << level.title;
+        EXPECT_LE(level.startPointNum, static_cast<int>(spawns.size()));
         EXPECT_GE(level.finishPointNum, 1);
-        EXPECT_LE(level.finishPointNum, static_cast<int>(spawns.size())) << level.title;
+        EXPECT_LE(level.finishPointNum, static_cast<int>(spawns.size()));
         for (int ind : level.checkPoints)
-            EXPECT_TRUE(checkNames.count("CheckPoint" + std::to_string(ind)))
-                << level.title << " needs " << ind;
+            EXPECT_TRUE(checkNames.count("CheckPoint" + std::to_string(ind))) << ind;
     }
     // checkPoints[18] is a place to refuel and [19] one to repair: each lies in such a station.
     auto insideAny = [&](const GameObject& point, const std::vector<Ref<GameObject>>& stations) {
@@ -246,12 +247,12 @@ TEST(GameSceneRules, ACareerLevelStartsAtItsSpawnPointOnItsRoute) {
             break;
         }
     ASSERT_GE(index, 0);
-    const CatalogueLevel& level = catalogue()[index];
+    const loghaul::LevelSettings& level = catalogue()[index];
     w.startCareer(index, 3.0f);
     EXPECT_EQ(w.parts->gameMaster->gameState, loghaul::GameState::Play);
     const glm::vec3 start = w.map().spawnPoints()[level.startPointNum - 1].position;
     const glm::vec3 p = w.car().transform().position();
-    EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(start.x, start.z)), 1.5f) << level.title;
+    EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(start.x, start.z)), 1.5f) << index;
     EXPECT_NEAR(w.clearance(), 0.0f, 0.4f);
     EXPECT_EQ(w.car().groundedWheels(), 6);
     EXPECT_EQ(w.parts->truck.trailerComponent->groundedWheels(), 4);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "content/data/LevelCatalogueFile.h"
 #include "content/map/MapLayout.h"
 
 using namespace loghaul::content;
-using Level = CatalogueLevel;
+using Level = loghaul::LevelSettings;
+using loghaul::LevelCatalogue;
+using loghaul::LevelCatalogueError;
+using loghaul::TutorialTexts;
 
 namespace {
 
@@ -80,10 +86,11 @@ TEST(LevelCatalogue, ShippedCatalogueHasTwelveOrMoreLevelsWithOnlyTheFirstOpen) 
     EXPECT_EQ(catalogue()[0].state, Level::LevelState::Open);
     for (size_t k = 1; k < catalogue().size(); ++k)
         EXPECT_EQ(catalogue()[k].state, Level::LevelState::Close) << k;
-    for (const Level& l : catalogue()) {
-        EXPECT_FALSE(l.tutorial.empty());
-        EXPECT_FALSE(l.title.empty());
-    }
+    for (const Level& l : catalogue()) EXPECT_FALSE(l.tutorial.empty());
+    // The designer names every level (the game does not keep the names).
+    std::ifstream file(LevelCatalogueFile::defaultDirectory() / "levels.json");
+    for (const auto& l : nlohmann::json::parse(file).at("levels"))
+        EXPECT_FALSE(l.value("title", std::string()).empty()) << l.dump();
 }
 
 TEST(LevelCatalogue, ShippedCatalogueRefersOnlyToThisMap) {
@@ -204,7 +211,7 @@ TEST(LevelCatalogue, ShippedTutorialsLoad) {
 }
 
 TEST(LevelCatalogueFile, ReadsEveryFieldOfALevel) {
-    const std::vector<Level> levels = LevelCatalogueFile::parseLevels(kOneLevel);
+    const std::vector<Level> levels = LevelCatalogue::parseLevels(kOneLevel);
     ASSERT_EQ(levels.size(), 1u);
     const Level& l = levels[0];
     EXPECT_EQ(l.state, Level::LevelState::Open);
@@ -221,16 +228,14 @@ TEST(LevelCatalogueFile, ReadsEveryFieldOfALevel) {
     EXPECT_EQ(l.timeLimit, 90);
     EXPECT_EQ(l.checkPoints, (std::vector<std::int32_t>{4, 7, 2}));
     EXPECT_EQ(l.tutorial, "Go.");
-    EXPECT_EQ(l.title, "");
 }
 
 TEST(LevelCatalogueFile, AcceptsEnumNumbersAndATitle) {
     const auto levels =
-        LevelCatalogueFile::parseLevels(edited(R"("state": "Open")", R"("title": "T", "state": 2)"));
+        LevelCatalogue::parseLevels(edited(R"("state": "Open")", R"("title": "T", "state": 2)"));
+    ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0].state, Level::LevelState::Clear);
-    EXPECT_EQ(levels[0].title, "T");
-    EXPECT_EQ(LevelCatalogueFile::parseLevels(edited(R"("BARRELS")", "0"))[0].cargoType,
-              Level::CargoType::LOGS);
+    EXPECT_EQ(LevelCatalogue::parseLevels(edited(R"("BARRELS")", "0"))[0].cargoType, Level::CargoType::LOGS);
 }
 
 TEST(LevelCatalogueFile, RejectsMalformedLevelsNamingTheField) {
@@ -250,6 +255,7 @@ TEST(LevelCatalogueFile, RejectsMalformedLevelsNamingTheField) {
         {edited(R"([4, 7, 2])", R"([4, "7", 2])"), "\"checkPoints\""},
         {edited(R"("tutorial": "Go.")", R"("tutorial": ["Go."])"), "\"tutorial\""},
         {edited(R"("timeLimit": 90)", R"("timeLimt": 90, "timeLimit": 90)"), "\"timeLimt\""},
+        {edited(R"("state": "Open")", R"("title": 5, "state": "Open")"), "\"title\""},
         {R"({"levels": []})", "at least one"},
         {R"({"levels": {}})", "\"levels\""},
         {R"({"level": []})", "\"levels\""},
@@ -259,7 +265,7 @@ TEST(LevelCatalogueFile, RejectsMalformedLevelsNamingTheField) {
     };
     for (const Case& c : cases) {
         try {
-            LevelCatalogueFile::parseLevels(c.json, "test.json");
+            LevelCatalogue::parseLevels(c.json, "test.json");
             ADD_FAILURE() << "accepted: " << c.json;
         } catch (const LevelCatalogueError& e) {
             const std::string what = e.what();
@@ -278,8 +284,8 @@ TEST(LevelCatalogueFile, RejectsMalformedTutorials) {
         R"(["a"])",
     };
     for (const char* json : bad)
-        EXPECT_THROW(LevelCatalogueFile::parseTutorials(json), LevelCatalogueError) << json;
-    const TutorialTexts t = LevelCatalogueFile::parseTutorials(
+        EXPECT_THROW(LevelCatalogue::parseTutorials(json), LevelCatalogueError) << json;
+    const TutorialTexts t = LevelCatalogue::parseTutorials(
         R"({"gameTutorialMessages": ["a", "b"], "freerideTutorialMessages": ["c"]})");
     EXPECT_EQ(t.gameTutorialMessages, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(t.freerideTutorialMessages, (std::vector<std::string>{"c"}));
@@ -312,7 +318,7 @@ TEST(LevelCatalogueFile, CheckFindsLevelsThatDoNotFitTheMap) {
     };
     const std::vector<int> inds{1, 2, 3, 4, 5, 6, 7, 8};
     for (const Case& c : cases) {
-        const std::vector<Level> levels = LevelCatalogueFile::parseLevels(c.json);
+        const std::vector<Level> levels = LevelCatalogue::parseLevels(c.json);
         const auto problems = LevelCatalogueFile::check(levels, 9, inds);
         if (c.problem.empty()) {
             EXPECT_TRUE(problems.empty()) << c.json << (problems.empty() ? "" : problems[0]);

@@ -4,8 +4,11 @@
 
 #include "tests/support/ShippedGame.h"
 #include "data/PlayerData.h"
+#include "data/Wallet.h"
 #include "outreach/QVAdsManager.h"
+#include "services/RescueLogic.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -195,16 +198,80 @@ TEST(Fuel, EachRewardedAdPaysFiveHundredAndStoresTheBalance) {
     EXPECT_EQ(platform::Settings::shared().getFloat("durability"), 42);
 }
 
+// Each kind of change of the balance has written "gold" to the disk by the time it returns, before
+// any frame: a quit or a kill right after it keeps it.
 TEST(Fuel, EveryChangeOfTheBalanceReachesTheStoredGold) {
-    ShippedGame g(withLevels({ShippedLevel{}}));
-    g.gm->ChangeGameState(GameState::LevelsMenu);
-    g.data().userCash = 1234;  // a purchase or a rescue fee, made by another controller
-    g.frames(1);
-    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 1234);
-    g.startCareer(0);
-    g.data().userCash -= 200;
-    g.engine.shutdown();
-    EXPECT_EQ(platform::Settings::shared().getInt("gold"), 1034);
+    using Step = std::function<void(ShippedGame&)>;
+    auto atStation = [](bool repair) {
+        return [repair](ShippedGame& g) {
+            g.startFreeride();
+            if (repair)
+                PlayerData::setDurability(10);
+            else
+                PlayerData::setFuel(10);
+            const auto& stations = repair ? g.parts->props.repairStations : g.parts->props.refuelStations;
+            const glm::vec3 at = stations.front()->transform().position();
+            g.teleport({at.x, g.groundAt(at.x, at.z) + 0.5f, at.z});
+            g.run(1);
+        };
+    };
+    auto is = [](int n) { return [n](ShippedGame&) { return n; }; };
+    auto press = [](const char* name) {
+        return [name](ShippedGame& g) { EXPECT_TRUE(g.ui->press(name)) << name; };
+    };
+    const struct Case {
+        const char* writer;
+        Step setUp;                              // frames may pass here
+        Step change;                             // no frame passes here
+        std::function<int(ShippedGame&)> after;  // asked before the change
+    } cases[] = {
+        {"garage purchase",
+         [](ShippedGame& g) {
+             platform::Settings::shared().setInt("FirstRun", 0);
+             g.frames(2);
+             g.press("OpenLevelsMenu");
+             g.press("OpenGarage");
+         },
+         press("UpgradeEngine"), [](ShippedGame& g) { return 1000 - std::stoi(g.text("EnginePriceText")); }},
+        {"refuel", atStation(false), press("InteractionButton"), is(900)},
+        {"repair", atStation(true), press("InteractionRepairButton"), is(900)},
+        {"rescue call",
+         [](ShippedGame& g) {
+             g.startFreeride();
+             g.press("ShowPopup");
+         },
+         press("CallBtnClick"), is(800)},
+        {"rescue fee", [](ShippedGame& g) { g.startFreeride(); },
+         [](ShippedGame& g) { g.object("CallBtnClick")->getComponent<RescueLogic>()->PayForRescue(); },
+         is(800)},
+        {"rewarded ad", [](ShippedGame& g) { g.startCareer(0); },
+         [](ShippedGame&) { QVAdsManager::IncentivizedComplited.raise(); }, is(1500)},
+        {"career win", [](ShippedGame& g) { g.startCareer(0); },
+         [](ShippedGame& g) { g.gm->ChangeGameState(GameState::Win); }, is(1100)},
+        {"start over",
+         [](ShippedGame& g) {
+             g.frames(2);
+             g.press("OpenSettings");
+             g.press("StartOver");
+         },
+         press("ConfirmStartOver"), is(0)},
+        {"first run", [](ShippedGame& g) { g.frames(2); },
+         [](ShippedGame& g) { g.gm->ChangeGameState(GameState::LevelsMenu); }, is(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        ShippedGame g(withLevels({ShippedLevel{}}));
+        Wallet(g.data()).set(1000);
+        c.setUp(g);
+        const int after = c.after(g);
+        ASSERT_NE(after, 1000);
+        const auto frame = g.engine.time().frameCount;
+        c.change(g);
+        ASSERT_EQ(g.engine.time().frameCount, frame);
+        EXPECT_EQ(g.data().userCash, after);
+        const platform::Settings onDisk(platform::DataFolder::path() + "/" + platform::Settings::kFileName);
+        EXPECT_EQ(onDisk.getInt("gold", -1), g.data().userCash);
+    }
 }
 
 TEST(Fuel, AddGoldWithoutAReadyAdDoesNothing) {

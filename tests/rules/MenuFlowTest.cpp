@@ -38,8 +38,8 @@ ShippedGameOptions catalogue() {
 }
 
 // The tutorial pages the game ships.
-const content::TutorialTexts& shippedTutorials() {
-    static const content::TutorialTexts texts = content::LevelCatalogueFile::loadTutorials(
+const TutorialTexts& shippedTutorials() {
+    static const TutorialTexts texts = content::LevelCatalogueFile::loadTutorials(
         content::LevelCatalogueFile::defaultDirectory() / "tutorials.json");
     return texts;
 }
