@@ -2,8 +2,6 @@
 
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
-#include "equipment/Manipulator.h"
-#include "equipment/WinchLogic.h"
 #include "gameplay/FinishContainer.h"
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
@@ -17,8 +15,6 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
-#include "services/RescueMaster.h"
-#include "ui/UIMaster.h"
 
 namespace loghaul {
 
@@ -147,7 +143,7 @@ void GameMaster::StartGame() {
     for (LogDestroy* log : s.findComponents<LogDestroy>()) s.destroy(log->gameObject());
     for (platform::GameObject* o : s.findAllWithTag("Cargo")) s.destroy(*o);
     logsCount = 0;
-    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    above().clearRescueRecord();
     engine().time().timeScale = 0;
     ChangeGameState(GameState::Play);
 
@@ -175,16 +171,8 @@ void GameMaster::StartGame() {
         SpawnCar(false);
     UpdateCarUpgrades();
 
-    auto* crane = playerCarGO->getComponentInChildren<Manipulator>(true);
-    if (!crane) throw platform::MissingObjectError("the player's car has no Manipulator");
-    if (enableCargo) {
-        crane->ReleaseUp();
-        required(UIMaster::instance, "UIMaster").craneButton->setActive(false);
-    } else {
-        crane->ReleaseAll();
-        required(UIMaster::instance, "UIMaster").craneButton->setActive(true);
-    }
-    required(UIMaster::instance, "UIMaster").gearBoxScrollbar->setValue(0);
+    above().restCrane(*playerCarGO, enableCargo);
+    above().resetGearSelector();
     engine().time().timeScale = 1;
 
     auto body = [](platform::GameObject& o) -> platform::Rigidbody& {
@@ -194,7 +182,7 @@ void GameMaster::StartGame() {
     };
     body(*playerCarGO).setKinematic(false);
     body(*trailer).setKinematic(false);
-    if (!winch->isEnable) winch->isEnable = true;
+    above().enableWinch(*winch);
 
     auto resolve = [](platform::GameObject& go, platform::Ref<platform::Button>& button,
                       platform::Ref<platform::Text>& text) {
@@ -209,6 +197,10 @@ void GameMaster::StartGame() {
 
 void GameMaster::DeleteSave() {
     platform::Settings::shared().deleteAll();
+}
+
+GameSeam& GameMaster::above() const {
+    return required(seam.get(), "game seam");
 }
 
 platform::VehicleController& GameMaster::car() const {

@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "gameplay/GameSeam.h"
 #include "gameplay/GameState.h"
 #include "gameplay/LoseCause.h"
 
@@ -75,6 +76,9 @@ class GameMaster : public platform::Component {
     platform::Ref<platform::GameObject> interactionRepairButtonGO, interactionRepairSubTextGO;
     // The map's ground height at (x, z), none off the map: a stored freeride pose must lie on it.
     std::function<std::optional<float>(float x, float z)> groundAt;
+    // The HUD, rescue, sound, crane and winch this controller tells of its level start, rules and
+    // ends; given by the game's scene build.
+    std::shared_ptr<GameSeam> seam;
 
     // Run state.
     GameState gameState = GameState::Pause;
@@ -194,6 +198,7 @@ class GameMaster : public platform::Component {
     platform::Routine DisableTopCollider();
 
     platform::VehicleController& car() const;
+    GameSeam& above() const;
     void clearCargo();
 
     platform::Ref<platform::Button> interactionButton;

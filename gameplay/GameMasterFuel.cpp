@@ -16,7 +16,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
-#include "ui/PopupInfo.h"
 
 namespace loghaul {
 
@@ -43,7 +42,7 @@ void GameMaster::CheckForEmptyPetrolTank() {
     if (f < 0.02f) {
         if (vc->engineRunning) {
             vc->KillOrStartEngine();
-            popupInfo->Show("YOU OUT OF FUEL\n CALL RESCUE");
+            above().showPopup(*popupInfo, "YOU OUT OF FUEL\n CALL RESCUE");
             loseWhenStranded();
         }
     } else if (PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f && !vc->engineRunning) {
@@ -58,7 +57,7 @@ void GameMaster::CheckIfCarBroken() {
     if (d < 0.08f) {
         if (vc->engineRunning) {
             vc->KillOrStartEngine();
-            popupInfo->Show("YOU BROKE\n CALL RESCUE");
+            above().showPopup(*popupInfo, "YOU BROKE\n CALL RESCUE");
             loseWhenStranded();
         }
     } else if (PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f && !vc->engineRunning) {
@@ -79,7 +78,8 @@ void GameMaster::loseWhenStranded() {
 
 platform::Routine GameMaster::LoseAfterPopup() {
     platform::Ref<PopupInfo> popup = popupInfo;
-    auto popupGone = platform::wait::until([popup] { return !popup || !popup->gameObject().activeSelf(); });
+    GameSeam* up = &above();
+    auto popupGone = platform::wait::until([popup, up] { return !up->popupShowing(popup.get()); });
     co_await popupGone;
     // A restart stops this routine; a station may have put the truck right meanwhile.
     if (gameState == GameState::Play && !isFreeRide && !canDriveOn()) loseBecause(strandedCause());

@@ -12,9 +12,6 @@
 #include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleCameraRig.h"
 #include "platform/vehicle/VehicleController.h"
-#include "services/RescueMaster.h"
-#include "ui/UIMaster.h"
-#include "world/AudioMaster.h"
 
 namespace loghaul {
 
@@ -59,7 +56,7 @@ void GameMaster::AddCrash() {
     if (_crashTimeout > 0 || !enableCrashes) return;
     _crashTimeout = crashTimeout;
     crashCounter += 1;
-    required(UIMaster::instance, "UIMaster").CountCrashes(crashCounter, crashLimit);
+    above().showCrashes(crashCounter, crashLimit);
     float highest = oldPosY;
     for (const auto& sample : _airborneHeights) highest = std::max(highest, sample.second);
     const float drop = highest - playerCarGO->transform().position().y;
@@ -117,9 +114,9 @@ void GameMaster::resetCameraView() {
 void GameMaster::Lose() {
     resetCameraView();
     playerCarGO->setActive(false);
-    required(AudioMaster::instance, "AudioMaster").PlayLevelFailed();
-    required(UIMaster::instance, "UIMaster").UpdateLoseScreen();
-    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    above().playLevelFailed();
+    above().showLoseScreen();
+    above().clearRescueRecord();
     engine().time().timeScale = 0;
 }
 
@@ -141,15 +138,15 @@ void GameMaster::WinCareer() {
         SavePlayerMoney();
         settings.setInt(SettingsKeys::WinNotSaved, c);
     });
-    required(UIMaster::instance, "UIMaster").UpdateWinScreen(ls->bonus);
+    above().showWinScreen(ls->bonus);
     try {
         dc.saveContainer();
     } catch (const std::exception& e) {
         // The player is told (SaveProblems); the progress stays in memory for the next save.
         platform::Log::error(std::string("The won level is not saved yet: ") + e.what());
     }
-    required(AudioMaster::instance, "AudioMaster").PlayLevelComplete();
-    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    above().playLevelComplete();
+    above().clearRescueRecord();
 }
 
 }  // namespace loghaul

@@ -15,7 +15,6 @@
 #include "platform/math/Angles.h"
 #include "platform/storage/Settings.h"
 #include "platform/vehicle/VehicleController.h"
-#include "ui/UIMaster.h"
 
 namespace loghaul {
 
@@ -85,7 +84,7 @@ void GameMaster::SpawnCar(bool freeRide) {
     _crashTimeout = 0;
     loseCause = LoseCause::None;
     timer = static_cast<float>(ls->timeLimit);
-    required(UIMaster::instance, "UIMaster").CountCrashes(0, crashLimit);
+    above().showCrashes(0, crashLimit);
 
     car().canControl = true;
     carIsRolling = false;
