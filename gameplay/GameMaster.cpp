@@ -12,7 +12,6 @@
 #include "data/FogMap.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -95,7 +94,7 @@ void GameMaster::onDestroy() {
     QVAdsManager::IncentivizedComplited.removeOwner(this);
     PlayerData::FuelChanged.removeOwner(this);
     PlayerData::DurabilityChanged.removeOwner(this);
-    if (playerController) playerController->onImpact.removeOwner(this);
+    if (platform::VehicleController* vc = spawn.controller()) vc->onImpact.removeOwner(this);
     if (instance == this) {
         instance = nullptr;
         PlayerData::drivenCar = nullptr;
@@ -125,10 +124,10 @@ void GameMaster::ChangeGameState(GameState state) {
     if (state == gameState) return;
     gameState = state;
     if (state == GameState::Lose) {
-        Lose();
+        rules.Lose();
     } else if (state == GameState::Win) {
-        resetCameraView();
-        WinCareer();
+        rules.resetCameraView();
+        rules.WinCareer();
     }
     if (onGameStateChange().empty()) {
         platform::Log::warning("No listeners found for event 'onGameStateChange'");
@@ -142,7 +141,7 @@ void GameMaster::StartGame() {
     for (Log* log : s.findComponents<Log>()) s.destroy(log->gameObject());
     for (LogDestroy* log : s.findComponents<LogDestroy>()) s.destroy(log->gameObject());
     for (platform::GameObject* o : s.findAllWithTag("Cargo")) s.destroy(*o);
-    logsCount = 0;
+    cargoRun.resetLogs();
     above().clearRescueRecord();
     engine().time().timeScale = 0;
     ChangeGameState(GameState::Play);
@@ -166,12 +165,12 @@ void GameMaster::StartGame() {
     vc->steerInput = 0;
 
     if (GameMaster::data().gameMode != GameModes::CAREER)
-        SpawnCarFreeride();
+        spawn.SpawnCarFreeride();
     else
-        SpawnCar(false);
-    UpdateCarUpgrades();
+        spawn.SpawnCar(false);
+    spawn.UpdateCarUpgrades();
 
-    above().restCrane(*playerCarGO, enableCargo);
+    above().restCrane(*playerCarGO, cargoRun.cargoEnabled());
     above().resetGearSelector();
     engine().time().timeScale = 1;
 
