@@ -1,30 +1,33 @@
-# One library per folder, from every .cpp under it.
-function(loghaul_layer name)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${L_DEPS})
-  endif()
+# The folders form a stack, and the build keeps it: a target sees a folder's headers only when it
+# links that folder's library. No target has the source root on its include path; each library's
+# public include path is a folder of its own in the build tree that holds one link per source folder
+# it exposes (build/include/<target>/ui -> <source>/ui), so `#include "ui/UIMaster.h"` resolves
+# for the targets that link loghaul_ui and fails to compile anywhere else.
+
+# Makes build/include/<target>/<folder> a link to <source>/<folder> for each folder, and returns the
+# include path in <out>.
+function(loghaul_expose out target)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    set(link ${root}/${folder})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
-# Rules libraries reference each other; static libraries may link in a cycle.
-function(loghaul_link_rules)
-  foreach(a ${ARGN})
-    get_target_property(type ${a} TYPE)
-    foreach(b ${ARGN})
-      if(NOT a STREQUAL b)
-        if(type STREQUAL "INTERFACE_LIBRARY")
-          target_link_libraries(${a} INTERFACE ${b})
-        else()
-          target_link_libraries(${a} PUBLIC ${b})
-        endif()
-      endif()
-    endforeach()
-  endforeach()
+# One library per folder, from every .cpp under it. DEPS are the libraries right below it (their own
+# folders come with them); PRIVATE the ones only its sources use (SDL, Bullet, GL, curl).
+function(loghaul_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  loghaul_expose(include ${name} ${folder})
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${include})
+  target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE})
 endfunction()

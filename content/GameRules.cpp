@@ -13,6 +13,7 @@
 #include "content/CameraControls.h"
 #include "content/Cameras.h"
 #include "content/KeyboardControls.h"
+#include "content/MastersSeam.h"
 #include "ui/SettingsPanel.h"
 #include "content/Prefabs.h"
 #include "content/data/LevelCatalogueFile.h"
@@ -357,6 +358,7 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     gm.treeBreak = &soundOn(gmGO, sounds.treeCrack, false);
     gm.MudAudioSource = truck.mud;
     gm.winch = winch;
+    gm.seam = std::make_shared<MastersSeam>();
     gm.groundAt = [&terrain = content.map().terrain()](float x, float z) -> std::optional<float> {
         if (!terrain.contains(x, z)) return std::nullopt;
         return terrain.height(x, z);

@@ -3,8 +3,6 @@
 #include "data/DataContainer.h"
 #include "data/Wallet.h"
 #include "data/PlayerData.h"
-#include "equipment/Manipulator.h"
-#include "equipment/WinchLogic.h"
 #include "gameplay/FinishContainer.h"
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
@@ -15,11 +13,8 @@
 #include "data/FogMap.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
-#include "services/RescueMaster.h"
-#include "ui/UIMaster.h"
 
 namespace loghaul {
 
@@ -99,7 +94,7 @@ void GameMaster::onDestroy() {
     QVAdsManager::IncentivizedComplited.removeOwner(this);
     PlayerData::FuelChanged.removeOwner(this);
     PlayerData::DurabilityChanged.removeOwner(this);
-    if (playerController) playerController->onImpact.removeOwner(this);
+    if (platform::VehicleController* vc = spawn.controller()) vc->onImpact.removeOwner(this);
     if (instance == this) {
         instance = nullptr;
         PlayerData::drivenCar = nullptr;
@@ -122,10 +117,10 @@ void GameMaster::ChangeGameState(GameState state) {
     if (state == gameState) return;
     gameState = state;
     if (state == GameState::Lose) {
-        Lose();
+        rules.Lose();
     } else if (state == GameState::Win) {
-        resetCameraView();
-        WinCareer();
+        rules.resetCameraView();
+        rules.WinCareer();
     }
     if (onGameStateChange().empty()) {
         platform::Log::warning("No listeners found for event 'onGameStateChange'");
@@ -139,8 +134,8 @@ void GameMaster::StartGame() {
     for (Log* log : s.findComponents<Log>()) s.destroy(log->gameObject());
     for (LogDestroy* log : s.findComponents<LogDestroy>()) s.destroy(log->gameObject());
     for (platform::GameObject* o : s.findAllWithTag("Cargo")) s.destroy(*o);
-    logsCount = 0;
-    required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    cargoRun.resetLogs();
+    above().clearRescueRecord();
     engine().time().timeScale = 0;
     ChangeGameState(GameState::Play);
 
@@ -163,21 +158,13 @@ void GameMaster::StartGame() {
     vc->steerInput = 0;
 
     if (GameMaster::data().gameMode != GameModes::CAREER)
-        SpawnCarFreeride();
+        spawn.SpawnCarFreeride();
     else
-        SpawnCar(false);
-    UpdateCarUpgrades();
+        spawn.SpawnCar(false);
+    spawn.UpdateCarUpgrades();
 
-    auto* crane = playerCarGO->getComponentInChildren<Manipulator>(true);
-    if (!crane) throw platform::MissingObjectError("the player's car has no Manipulator");
-    if (enableCargo) {
-        crane->ReleaseUp();
-        required(UIMaster::instance, "UIMaster").craneButton->setActive(false);
-    } else {
-        crane->ReleaseAll();
-        required(UIMaster::instance, "UIMaster").craneButton->setActive(true);
-    }
-    required(UIMaster::instance, "UIMaster").gearBoxScrollbar->setValue(0);
+    above().restCrane(*playerCarGO, cargoRun.cargoEnabled());
+    above().resetGearSelector();
     engine().time().timeScale = 1;
 
     auto body = [](platform::GameObject& o) -> platform::Rigidbody& {
@@ -187,7 +174,7 @@ void GameMaster::StartGame() {
     };
     body(*playerCarGO).setKinematic(false);
     body(*trailer).setKinematic(false);
-    if (!winch->isEnable) winch->isEnable = true;
+    above().enableWinch(*winch);
 
     auto resolve = [](platform::GameObject& go, platform::Ref<platform::Button>& button,
                       platform::Ref<platform::Text>& text) {
@@ -202,6 +189,10 @@ void GameMaster::StartGame() {
 
 void GameMaster::DeleteSave() {
     platform::Settings::shared().deleteAll();
+}
+
+GameSeam& GameMaster::above() const {
+    return required(seam.get(), "game seam");
 }
 
 platform::VehicleController& GameMaster::car() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,7 +9,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "gameplay/CarSpawn.h"
+#include "gameplay/CargoRun.h"
+#include "gameplay/FuelRules.h"
+#include "gameplay/GameSeam.h"
 #include "gameplay/GameState.h"
+#include "gameplay/LevelRules.h"
 #include "gameplay/LoseCause.h"
 
 namespace platform {
@@ -75,6 +79,9 @@ class GameMaster : public platform::Component {
     platform::Ref<platform::GameObject> interactionRepairButtonGO, interactionRepairSubTextGO;
     // The map's ground height at (x, z), none off the map: a stored freeride pose must lie on it.
     std::function<std::optional<float>(float x, float z)> groundAt;
+    // The HUD, rescue, sound, crane and winch this controller tells of its level start, rules and
+    // ends; given by the game's scene build.
+    std::shared_ptr<GameSeam> seam;
 
     // Run state.
     GameState gameState = GameState::Pause;
@@ -136,15 +143,15 @@ class GameMaster : public platform::Component {
     void NextCheckPoint(CheckPoint& oldCP);
 
     // Read access to the run's private state (HUD, services, tests).
-    bool cargoEnabled() const { return enableCargo; }
-    int loggedCount() const { return logsCount; }
-    float spawnLogsTimer() const { return _spawnLogsTimer; }
-    float crashTimeoutLeft() const { return _crashTimeout; }
-    bool rolling() const { return carIsRolling; }
-    platform::GameObject* cargoObject() const { return cargo.get(); }
-    platform::GameObject* finishPoint() const { return finishTransform.get(); }
-    platform::VehicleController* controller() const { return playerController.get(); }
-    PlayerCar* currentCarInfo() const { return currentPlayerCarInfo.get(); }
+    bool cargoEnabled() const { return cargoRun.cargoEnabled(); }
+    int loggedCount() const { return cargoRun.loggedCount(); }
+    float spawnLogsTimer() const { return cargoRun.spawnLogsTimer(); }
+    float crashTimeoutLeft() const { return rules.crashTimeoutLeft(); }
+    bool rolling() const { return rules.rolling(); }
+    platform::GameObject* cargoObject() const { return cargoRun.cargoObject(); }
+    platform::GameObject* finishPoint() const { return cargoRun.finishPoint(); }
+    platform::VehicleController* controller() const { return spawn.controller(); }
+    PlayerCar* currentCarInfo() const { return spawn.currentCarInfo(); }
 
     void onAwake() override;
     void onFrame() override;
@@ -152,73 +159,33 @@ class GameMaster : public platform::Component {
     void onDestroy() override;
 
   private:
+    // The parts of a run, each with its own state; they work on this controller's configuration.
+    friend class CarSpawn;
+    friend class CargoRun;
+    friend class FuelRules;
+    friend class LevelRules;
+
     static onGameMaster& onGameStateChange();
 
-    // Level start and car spawn.
-    void SpawnCar(bool isFreeRide);
-    void SpawnCarFreeride();
-    bool placeAtStoredFreeridePose();
-    void UpdateCarUpgrades();
-    void setupRoute();
-
-    // Level ends.
-    void WinCareer();
-    void Lose();
-    // Records the cause unless the run is already lost (the first request wins), then asks for Lose.
-    void loseBecause(LoseCause cause);
-    void resetCameraView();
-    platform::Routine ExplodeCar(LoseCause cause);
-    platform::Routine LostCargo();
-    platform::Routine LogsWin();
-
-    // Fuel and durability.
-    platform::Routine ConsumeFuel();
-    void FuelGUIChange();
-    void CheckForEmptyPetrolTank();
-    void DurabilityGUIChange();
-    void CheckIfCarBroken();
-    static bool canDriveOn();
-    void loseWhenStranded();
-    static LoseCause strandedCause();
-    platform::Routine LoseAfterPopup();
-    void onCarImpact(const platform::VehicleImpact& impact);
     void setInteractionButton(platform::GameObject& buttonGO, platform::GameObject* subTextGO,
                               platform::Button& button, platform::Text& label, bool setActive,
                               const std::string& text, Action action, bool interactible,
                               bool setActiveSubtext);
     platform::GameObject* GetClosestResetPoint() const;
 
-    // Cargo.
-    void SpawnLogs();
-    platform::Routine SpawnCargo();
-    platform::Routine DisableTopCollider();
-
     platform::VehicleController& car() const;
-    void clearCargo();
+    GameSeam& above() const;
+
+    CarSpawn spawn{*this};
+    CargoRun cargoRun{*this};
+    FuelRules fuel{*this};
+    LevelRules rules{*this};
 
     platform::Ref<platform::Button> interactionButton;
     platform::Ref<platform::Text> interactionButtonText;
     platform::Ref<platform::Button> interactionRepairButton;
     platform::Ref<platform::Text> interactionRepairButtonText;
-    float _crashTimeout = 0;
-    float fallTime = 0.2f;
-    float _fallTimer = 0;
-    float oldPosY = 0;
-    // The car's heights in the last fallTime of play while no wheel was on the ground (play clock,
-    // height). After a fall the suspension takes a few frames to bottom out before the body
-    // touches, and a height sample taken in those frames alone would hide the fall.
-    std::deque<std::pair<float, float>> _airborneHeights;
-    float _heightClock = 0;
-    bool carIsRolling = false;
     float defMaxSpeed = 0, defTorque = 0;
-    bool enableCargo = false;
-    platform::Ref<platform::GameObject> cargo;
-    float _spawnLogsTimer = 0;
-    int logsCount = 0;
-    platform::Ref<platform::GameObject> finishTransform;
-    platform::Ref<platform::VehicleController> playerController;
-    std::shared_ptr<PlayerCar> currentPlayerCarInfo;
-    platform::RoutineId strandedRoutine = 0;
 };
 
 }  // namespace loghaul

@@ -1,4 +1,4 @@
-// Fuel, durability, the service buttons, gold and the freeride save.
+// The service buttons, gold, the freeride save and the rescue button.
 #include "gameplay/GameMaster.h"
 
 #include <limits>
@@ -10,94 +10,12 @@
 #include "data/SettingsKeys.h"
 #include "gameplay/CheckPoint.h"
 #include "outreach/QVAdsManager.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/vehicle/VehicleController.h"
-#include "ui/PopupInfo.h"
 
 namespace loghaul {
-
-platform::Routine GameMaster::ConsumeFuel() {
-    for (;;) {
-        platform::VehicleController* vc = playerController.get();
-        if (vc && vc->engineRunning && vc->speed > 0.1f) PlayerData::setFuel(PlayerData::Fuel() - 0.2f);
-        co_await platform::wait::seconds(1);
-    }
-}
-
-void GameMaster::FuelGUIChange() {
-    fuelSlider->setValue(PlayerData::Fuel() / PlayerData::MaxFuel);
-}
-
-void GameMaster::DurabilityGUIChange() {
-    breakingSlider->setValue(PlayerData::Durability() / PlayerData::MaxDurability);
-}
-
-void GameMaster::CheckForEmptyPetrolTank() {
-    platform::VehicleController* vc = playerController.get();
-    if (!vc) return;
-    const float f = PlayerData::Fuel() / PlayerData::MaxFuel;
-    if (f < 0.02f) {
-        if (vc->engineRunning) {
-            vc->KillOrStartEngine();
-            popupInfo->Show("YOU OUT OF FUEL\n CALL RESCUE");
-            loseWhenStranded();
-        }
-    } else if (PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f && !vc->engineRunning) {
-        vc->KillOrStartEngine();
-    }
-}
-
-void GameMaster::CheckIfCarBroken() {
-    platform::VehicleController* vc = playerController.get();
-    if (!vc) return;
-    const float d = PlayerData::Durability() / PlayerData::MaxDurability;
-    if (d < 0.08f) {
-        if (vc->engineRunning) {
-            vc->KillOrStartEngine();
-            popupInfo->Show("YOU BROKE\n CALL RESCUE");
-            loseWhenStranded();
-        }
-    } else if (PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f && !vc->engineRunning) {
-        vc->KillOrStartEngine();
-    }
-}
-
-bool GameMaster::canDriveOn() {
-    return PlayerData::Fuel() / PlayerData::MaxFuel >= 0.02f &&
-           PlayerData::Durability() / PlayerData::MaxDurability >= 0.08f;
-}
-
-// Career has no rescue: a truck that cannot go on loses the run once its popup has been read.
-void GameMaster::loseWhenStranded() {
-    if (isFreeRide || engine().routines().isRunning(strandedRoutine)) return;
-    strandedRoutine = startRoutine(LoseAfterPopup());
-}
-
-platform::Routine GameMaster::LoseAfterPopup() {
-    platform::Ref<PopupInfo> popup = popupInfo;
-    auto popupGone = platform::wait::until([popup] { return !popup || !popup->gameObject().activeSelf(); });
-    co_await popupGone;
-    // A restart stops this routine; a station may have put the truck right meanwhile.
-    if (gameState == GameState::Play && !isFreeRide && !canDriveOn()) loseBecause(strandedCause());
-}
-
-// A truck both broken and dry is told it broke: a full tank would not have moved it.
-LoseCause GameMaster::strandedCause() {
-    return PlayerData::Durability() / PlayerData::MaxDurability < 0.08f ? LoseCause::Broken
-                                                                        : LoseCause::OutOfFuel;
-}
-
-void GameMaster::onCarImpact(const platform::VehicleImpact& impact) {
-    // The controller reports only contacts with a point and at least its minimum collision force.
-    if (impact.other && impact.other->compareTag("Cargo")) return;
-    PlayerData::setDurability(PlayerData::Durability() - 5);
-    if (impact.relativeSpeed > 6) PlayerData::setDurability(PlayerData::Durability() - 10);
-}
 
 void GameMaster::GetDamage() {
     PlayerData::setDurability(PlayerData::Durability() - 20);

@@ -15,7 +15,6 @@
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/VehicleController.h"
-#include "ui/UIMaster.h"
 
 namespace loghaul {
 
@@ -112,9 +111,7 @@ void RescueMaster::RespawnPlayer() {
         vc->currentGear = 0;
         vc->steerInput = 0;
     }
-    // Through the HUD's gear listener this puts the car back into forward drive.
-    if (UIMaster::instance && UIMaster::instance->gearBoxScrollbar)
-        UIMaster::instance->gearBoxScrollbar->setValue(0);
+    if (gm && gm->seam) gm->seam->towedBack();
     car->setPositionAndRotation(respInfo.playerPos, respInfo.playerRot);
     if (gm->trailer) {
         gm->trailer->transform().setLocalPosition(respInfo.trailerPos);

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Includes point down only: platform sees nothing above it, render only platform, the rules never
-# see render, SDL or Bullet.
+# The build keeps the folders' stack (cmake/Layer.cmake: a folder's headers are found only by the
+# targets that link it). What it cannot keep is a library's header that the compiler finds in
+# /usr/include by itself (<SDL2/SDL.h>, <bullet/...>, <GL/gl.h>, <epoxy/gl.h>): SDL, Bullet and GL
+# belong to platform/ and render/ alone, so nothing else names them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fail=0
-check() { # folder, forbidden-include regex
-  local hits
-  hits=$(grep -rnE "#include [<\"]($2)" "$1" --include='*.h' --include='*.cpp' 2>/dev/null || true)
-  if [ -n "$hits" ]; then echo "Upward or forbidden include in $1:"; echo "$hits"; fail=1; fi
-}
-rules='gameplay/|data/|equipment/|services/|ui/|world/|outreach/|legacy/|content/|app/'
-check platform "render/|$rules"
-check render "$rules"
-for f in gameplay data equipment services ui world outreach legacy; do
-  check "$f" "render/|content/|app/|SDL|bullet|Bullet|bt[A-Z]|epoxy|GL/"
-done
-check content "render/|app/"
-exit $fail
+hits=$(grep -rnE '#include [<"](SDL|bullet/|bt[A-Z]|Bullet|LinearMath/|epoxy/|GL/|EGL/|KHR/)' \
+  --include='*.h' --include='*.cpp' data outreach legacy gameplay equipment world services ui content app \
+  2>/dev/null || true)
+if [ -n "$hits" ]; then
+  echo "SDL, Bullet or GL named above platform/ and render/:"
+  echo "$hits"
+  exit 1
+fi

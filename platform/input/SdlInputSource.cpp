@@ -1,6 +1,9 @@
 #include "platform/input/SdlInputSource.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include <SDL.h>
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -55,6 +58,9 @@ void SdlInputSource::openController(int deviceIndex) {
     Log::info(std::string("Game controller connected: ") + (name ? name : "unnamed"));
     padFor(id);
 }
+
+static_assert(std::is_same_v<SDL_FingerID, std::int64_t> && std::is_same_v<SDL_JoystickID, std::int32_t>,
+              "SdlInputSource.h keys its maps by SDL's id types");
 
 int SdlInputSource::padFor(SDL_JoystickID id) {
     auto it = pads_.find(id);
@@ -226,7 +232,8 @@ bool SdlInputSource::handle(const SDL_Event& e) {
     }
 }
 
-Key SdlInputSource::keyFromScancode(SDL_Scancode c) {
+Key SdlInputSource::keyFromScancode(int scancode) {
+    const auto c = static_cast<SDL_Scancode>(scancode);
     if (c >= SDL_SCANCODE_A && c <= SDL_SCANCODE_Z)
         return static_cast<Key>(static_cast<int>(Key::A) + (c - SDL_SCANCODE_A));
     if (c >= SDL_SCANCODE_1 && c <= SDL_SCANCODE_9)

@@ -4,11 +4,16 @@
 #include <map>
 #include <set>
 
-#include <SDL.h>
 #include <glm/vec2.hpp>
 
 #include "platform/core/Event.h"
 #include "platform/input/InputCodes.h"
+
+// SDL's own types, declared as SDL declares them: the header needs no SDL include, so the game
+// above the engine never sees SDL.
+struct SDL_Window;
+union SDL_Event;
+struct _SDL_GameController;
 
 namespace platform {
 
@@ -38,21 +43,23 @@ class SdlInputSource {
     Event<int, int> onResize;  // new drawable size in pixels
     bool quitRequested() const { return quit_; }
 
-    static Key keyFromScancode(SDL_Scancode code);
+    // An SDL_Scancode.
+    static Key keyFromScancode(int scancode);
 
   private:
     glm::vec2 toPixels(float windowX, float windowY) const;
     glm::vec2 fingerToPixels(float x, float y) const;
-    int padFor(SDL_JoystickID id);
+    int padFor(std::int32_t joystickId);
     void openController(int deviceIndex);
     void releaseKeys();
     void refreshScreenSize(int w, int h);
 
     Input& input_;
     SDL_Window* window_;
-    std::map<SDL_FingerID, int> fingers_;
-    std::map<SDL_JoystickID, int> pads_;
-    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    // By SDL_FingerID and SDL_JoystickID.
+    std::map<std::int64_t, int> fingers_;
+    std::map<std::int32_t, int> pads_;
+    std::map<std::int32_t, _SDL_GameController*> controllers_;
     std::set<Key> heldKeys_;
     bool controllersStarted_ = false;
     bool quit_ = false;
