@@ -24,6 +24,8 @@
 #include "platform/EngineServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/util/Random.h"
@@ -59,6 +61,8 @@ struct Run {
     std::vector<double> frames;  // counted frames, µs
     double firstFrame = 0;       // the frame that entered play, µs
     bool played = false;
+    // At the end: what the frame loop and the physics sync visit.
+    double components = 0, onFrame = 0, onFixedStep = 0, onLateFrame = 0, colliders = 0, synced = 0;
 };
 
 Run drive(const loghaul::content::AutopilotOptions& options, int run) {
@@ -95,6 +99,15 @@ Run drive(const loghaul::content::AutopilotOptions& options, int run) {
             r.frames.push_back(us);
         }
     }
+    platform::Scene& scene = engine.scene();
+    r.components = static_cast<double>(scene.componentCount());
+    r.onFrame = static_cast<double>(scene.hookedCount(platform::FrameHook));
+    r.onFixedStep = static_cast<double>(scene.hookedCount(platform::FixedStepHook));
+    r.onLateFrame = static_cast<double>(scene.hookedCount(platform::LateFrameHook));
+    if (auto* physics = engine.find<platform::PhysicsWorld>()) {
+        r.colliders = physics->colliderCount();
+        r.synced = physics->lastSyncVisits();
+    }
     engine.shutdown();
     platform::Settings::closeShared();
     platform::DataFolder::setOverride({});
@@ -123,6 +136,12 @@ void frames(benchmark::State& state, loghaul::content::AutopilotOptions options)
     state.counters["p999_us"] = percentile(sorted, 0.999);
     state.counters["max_us"] = sorted.back();
     state.counters["first_frame_us"] = r.firstFrame;
+    state.counters["components"] = r.components;
+    state.counters["on_frame"] = r.onFrame;
+    state.counters["on_fixed_step"] = r.onFixedStep;
+    state.counters["on_late_frame"] = r.onLateFrame;
+    state.counters["colliders"] = r.colliders;
+    state.counters["last_sync_visits"] = r.synced;
 }
 
 loghaul::content::AutopilotOptions level(int n) {
