@@ -25,6 +25,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/graphics/Mesh.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
@@ -59,6 +61,7 @@ double percentile(const std::vector<double>& sorted, double p) {
 
 struct Run {
     std::vector<double> frames;  // counted frames, µs
+    std::vector<double> still;   // those of them in which no collider mesh changed (no tree rebuilt)
     double firstFrame = 0;       // the frame that entered play, µs
     bool played = false;
     // At the end: what the frame loop and the physics sync visit.
@@ -82,13 +85,25 @@ Run drive(const loghaul::content::AutopilotOptions& options, int run) {
     loghaul::content::Autopilot pilot(engine, options, quiet);
     double playStart = -1;
     r.frames.reserve(kCountedFrames);
+    // The sum of the collider meshes' versions: it grows in a frame that edits one (the mud's ruts).
+    std::vector<platform::MeshCollider*> meshes;
+    const auto meshVersions = [&] {
+        uint64_t sum = 0;
+        for (platform::MeshCollider* m : meshes)
+            if (m->mesh()) sum += m->mesh()->version();
+        return sum;
+    };
     while (!pilot.finished() && !engine.quitRequested() &&
            static_cast<int>(r.frames.size()) < kCountedFrames) {
         pilot.update(static_cast<float>(kFrame));
         const bool wasPlaying = playStart >= 0;
+        if (wasPlaying && r.frames.size() % 50 == 0)
+            meshes = engine.scene().findComponents<platform::MeshCollider>();
+        const uint64_t versionsBefore = meshVersions();
         const double t0 = threadMicros();
         engine.runFrame(kFrame);
         const double us = threadMicros() - t0;
+        const bool meshEdited = meshVersions() != versionsBefore;
         const auto* gm = loghaul::GameMaster::instance;
         const bool playing = gm && gm->gameState == loghaul::GameState::Play;
         if (!wasPlaying && playing) {
@@ -97,6 +112,7 @@ Run drive(const loghaul::content::AutopilotOptions& options, int run) {
             r.played = true;
         } else if (wasPlaying && engine.time().time - playStart >= kSkipSeconds) {
             r.frames.push_back(us);
+            if (!meshEdited) r.still.push_back(us);
         }
     }
     platform::Scene& scene = engine.scene();
@@ -136,6 +152,12 @@ void frames(benchmark::State& state, loghaul::content::AutopilotOptions options)
     state.counters["p999_us"] = percentile(sorted, 0.999);
     state.counters["max_us"] = sorted.back();
     state.counters["first_frame_us"] = r.firstFrame;
+    std::vector<double> still = r.still;
+    std::sort(still.begin(), still.end());
+    state.counters["mesh_edit_frames"] = static_cast<double>(sorted.size() - still.size());
+    state.counters["p99_no_mesh_edit_us"] = percentile(still, 0.99);
+    state.counters["p999_no_mesh_edit_us"] = percentile(still, 0.999);
+    state.counters["max_no_mesh_edit_us"] = still.empty() ? 0 : still.back();
     state.counters["components"] = r.components;
     state.counters["on_frame"] = r.onFrame;
     state.counters["on_fixed_step"] = r.onFixedStep;
