@@ -15,7 +15,12 @@ bool CameraControls::playing() const {
 }
 
 bool CameraControls::craneControl() const {
-    return scene().find("CloseCraneControls") != nullptr;
+    if (!craneClose_) {
+        platform::GameObject* button = scene().find("CloseCraneControls", true);
+        if (!button) return false;
+        craneClose_ = *button;
+    }
+    return craneClose_->activeInHierarchy() && !craneClose_->destroyPending();
 }
 
 void CameraControls::onFrame() {

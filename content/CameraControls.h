@@ -39,6 +39,8 @@ class CameraControls : public platform::Component {
     void follow(platform::Input& input, bool crane);
 
     int dragFinger_ = -1;
+    // The crane screen's DRIVE button, found by name once rather than every frame.
+    mutable platform::Ref<platform::GameObject> craneClose_;
 };
 
 }  // namespace loghaul::content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -92,6 +93,7 @@ class Component : public Object {
     bool live_ = false;  // onEnable was called and onDisable not yet
     bool destroyPending_ = false;
     bool destroyed_ = false;
+    std::uint8_t hooks_ = 0xff;  // ComponentHook bits: the per-frame hooks its class overrides
     std::map<std::string, std::function<void()>> calls_;
 };
 

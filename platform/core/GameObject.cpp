@@ -18,9 +18,10 @@ bool GameObject::isGone(const Component& c) {
     return c.destroyed_;
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks) {
     Component& ref = *c;
     ref.object_ = this;
+    ref.hooks_ = hooks;
     ref.destroyPending_ = destroyPending_;
     components_.push_back(std::move(c));
     scene_->registerComponent(ref);

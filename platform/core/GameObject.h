@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -12,6 +14,36 @@ namespace platform {
 class Component;
 class Scene;
 class Engine;
+
+// The per-frame hooks a component class overrides; the frame loop calls each hook only on the
+// components whose class has its own.
+enum ComponentHook : std::uint8_t { FixedStepHook = 1, FrameHook = 2, LateFrameHook = 4, AllHooks = 7 };
+
+namespace detail {
+// `&T::hook` names Component's own hook unless T or a base between overrides it; an override T
+// keeps private cannot be named here, and counts as one.
+template <class T>
+concept InheritsFixedStep = requires {
+    &T::onFixedStep;
+}
+&&std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
+template <class T>
+concept InheritsFrame = requires {
+    &T::onFrame;
+}
+&&std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+template <class T>
+concept InheritsLateFrame = requires {
+    &T::onLateFrame;
+}
+&&std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
+}  // namespace detail
+
+template <class T>
+constexpr std::uint8_t hooksOf() {
+    return (detail::InheritsFixedStep<T> ? 0 : FixedStepHook) | (detail::InheritsFrame<T> ? 0 : FrameHook) |
+           (detail::InheritsLateFrame<T> ? 0 : LateFrameHook);
+}
 
 // A scene object: a name, a tag, a layer, an active flag, a transform and owned components.
 // Created, found and destroyed through its Scene.
@@ -39,7 +71,7 @@ class GameObject : public Object {
     T& addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), hooksOf<T>());
         return ref;
     }
     template <class T>
@@ -82,7 +114,7 @@ class GameObject : public Object {
 
   private:
     friend class Scene;
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, std::uint8_t hooks);
     static bool isGone(const Component& c);
     void refreshActive(bool parentActive);
     template <class T>

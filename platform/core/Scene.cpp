@@ -53,6 +53,22 @@ GameObject& Scene::instantiate(const Prefab& prefab, const glm::vec3& position, 
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
+    if (c.hooks_ & FixedStepHook) fixedStepList_.push_back(&c);
+    if (c.hooks_ & FrameHook) frameList_.push_back(&c);
+    if (c.hooks_ & LateFrameHook) lateFrameList_.push_back(&c);
+}
+
+const std::vector<Component*>& Scene::hooked(ComponentHook hook) const {
+    switch (hook) {
+        case FixedStepHook:
+            return fixedStepList_;
+        case FrameHook:
+            return frameList_;
+        case LateFrameHook:
+            return lateFrameList_;
+        default:
+            return components_;
+    }
 }
 
 bool Scene::usable(const Component& c, bool includeInactive) const {
@@ -126,23 +142,24 @@ void Scene::runPendingStarts() {
 }
 
 template <class F>
-void Scene::each(F&& call) {
-    const size_t n = components_.size();
+void Scene::each(const std::vector<Component*>& list, F&& call) {
+    // Components made during the pass wait for the next one.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component& c = *components_[i];
+        Component& c = *list[i];
         // Marked for destruction: called no more, though it goes only at the end of the frame.
         if (c.started_ && c.live_ && !c.destroyPending_ && c.enabled_) call(c);
     }
 }
 
 void Scene::callFixedStep() {
-    each([](Component& c) { guarded(c, "onFixedStep", [&] { c.onFixedStep(); }); });
+    each(fixedStepList_, [](Component& c) { guarded(c, "onFixedStep", [&] { c.onFixedStep(); }); });
 }
 void Scene::callFrame() {
-    each([](Component& c) { guarded(c, "onFrame", [&] { c.onFrame(); }); });
+    each(frameList_, [](Component& c) { guarded(c, "onFrame", [&] { c.onFrame(); }); });
 }
 void Scene::callLateFrame() {
-    each([](Component& c) { guarded(c, "onLateFrame", [&] { c.onLateFrame(); }); });
+    each(lateFrameList_, [](Component& c) { guarded(c, "onLateFrame", [&] { c.onLateFrame(); }); });
 }
 
 void Scene::callQuit() {
@@ -186,7 +203,11 @@ void Scene::flushDestroyed() {
                 dead.insert(o);
             }
         }
-        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        const auto gone = [](Component* c) { return c->destroyed_; };
+        std::erase_if(components_, gone);
+        std::erase_if(fixedStepList_, gone);
+        std::erase_if(frameList_, gone);
+        std::erase_if(lateFrameList_, gone);
         std::erase_if(pendingStart_, [](Component* c) { return !c || c->destroyed_; });
         for (GameObject* o : dead) o->transform().setParent(nullptr, false);
         for (auto& o : objects_)

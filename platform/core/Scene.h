@@ -61,6 +61,8 @@ class Scene {
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     size_t componentCount() const { return components_.size(); }
+    // Components whose class overrides the hook: the ones the frame loop visits for it.
+    size_t hookedCount(ComponentHook hook) const { return hooked(hook).size(); }
 
     // Frame loop entry points (called by Engine).
     void runPendingStarts();
@@ -78,12 +80,17 @@ class Scene {
     void registerComponent(Component& c);
     void collectTree(GameObject& o, std::vector<GameObject*>& out);
     void finishComponent(Component& c);
+    const std::vector<Component*>& hooked(ComponentHook hook) const;
     template <class F>
-    void each(F&& call);
+    void each(const std::vector<Component*>& list, F&& call);
 
     Engine& engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    // The components of each per-frame hook, in creation order.
+    std::vector<Component*> fixedStepList_;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> lateFrameList_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -21,22 +21,61 @@ uint64_t Transform::latestStamp() {
     return latest;
 }
 
+MovedTransforms::~MovedTransforms() {
+    for (Transform* t : moved_) t->listed_ = false;
+}
+
+std::vector<Transform*> MovedTransforms::take() {
+    std::vector<Transform*> out = std::move(moved_);
+    moved_.clear();
+    for (Transform* t : out) t->listed_ = false;
+    return out;
+}
+
+void Transform::watchMoves(MovedTransforms& list) {
+    if (movedList_ != &list) {
+        unlist();
+        movedList_ = &list;
+    }
+    ++watchers_;
+}
+
+void Transform::unwatchMoves() {
+    if (watchers_ > 0 && --watchers_ > 0) return;
+    unlist();
+    movedList_ = nullptr;
+}
+
+void Transform::unlist() {
+    if (listed_ && movedList_) std::erase(movedList_->moved_, this);
+    listed_ = false;
+}
+
 Transform::~Transform() {
+    unlist();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
-    for (Transform* c : children_) c->parent_ = nullptr;
+    // The children now stand where their local values put them in the world: they moved.
+    for (Transform* c : children_) {
+        c->parent_ = nullptr;
+        c->touch();
+    }
 }
 
 void Transform::touch() {
-    stamp_ = nextStamp();
+    // The new stamp is the newest of all, so it is the newest of every chain below too.
+    passDown(nextStamp());
 }
 
-uint64_t Transform::changeStamp() const {
-    uint64_t s = stamp_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-    return s;
+void Transform::passDown(uint64_t stamp) {
+    worldStamp_ = stamp;
+    if (movedList_ && !listed_) {
+        listed_ = true;
+        movedList_->moved_.push_back(this);
+    }
+    for (Transform* c : children_) c->passDown(stamp);
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {

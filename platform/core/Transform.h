@@ -11,6 +11,24 @@
 namespace platform {
 
 class GameObject;
+class Transform;
+
+// The watched transforms that changed (themselves or one above them) since the list was last
+// taken, each once, in the order of their first change. Physics reads it to visit only what moved.
+class MovedTransforms {
+  public:
+    MovedTransforms() = default;
+    MovedTransforms(const MovedTransforms&) = delete;
+    MovedTransforms& operator=(const MovedTransforms&) = delete;
+    ~MovedTransforms();
+
+    // Hands the list over and starts a new one.
+    std::vector<Transform*> take();
+
+  private:
+    friend class Transform;
+    std::vector<Transform*> moved_;
+};
 
 // Placement of a scene object in its parent's space. World values are derived from the chain of
 // parents on demand. Angles follow platform/math/Angles.h.
@@ -75,19 +93,31 @@ class Transform {
     void lookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
 
     // Grows whenever this transform or one above it changes; physics uses it to notice moves.
-    uint64_t changeStamp() const;
+    // A change writes it down the subtree, so reading it costs nothing.
+    uint64_t changeStamp() const { return worldStamp_; }
     // The newest stamp of any transform: while it stays the same, no transform has changed.
     static uint64_t latestStamp();
 
+    // Puts this transform on `list` whenever it (or one above it) changes; watches are counted,
+    // each watch is ended by one unwatch.
+    void watchMoves(MovedTransforms& list);
+    void unwatchMoves();
+
   private:
+    friend class MovedTransforms;
     void touch();
+    void passDown(uint64_t stamp);
+    void unlist();
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
-    uint64_t stamp_ = 0;
+    uint64_t worldStamp_ = 0;  // the newest stamp of this transform and those above it
+    MovedTransforms* movedList_ = nullptr;
+    int watchers_ = 0;
+    bool listed_ = false;  // on movedList_ now
 };
 
 }  // namespace platform

@@ -109,8 +109,10 @@ PhysicsWorld::~PhysicsWorld() {
         c->shape_.reset();
         c->world_ = nullptr;
         c->attached_ = nullptr;
+        c->transform().unwatchMoves();
     }
     for (Rigidbody* rb : bodies_) {
+        rb->transform().unwatchMoves();
         takeBodyOut(*rb);
         rb->body_.reset();
         rb->compound_.reset();
@@ -208,6 +210,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.link_ = std::make_unique<BodyLink>();
     c.link_->collider = &c;
     colliders_.push_back(&c);
+    c.transform().watchMoves(moved_);
     if (c.hasSourceData()) watched_.push_back(&c);
     topologyDirty_ = true;
 }
@@ -225,6 +228,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.shape_.reset();
     c.attached_ = nullptr;
     c.world_ = nullptr;
+    c.transform().unwatchMoves();
     std::erase(colliders_, &c);
     std::erase(watched_, &c);
 }
@@ -237,6 +241,7 @@ void PhysicsWorld::addRigidbody(Rigidbody& rb) {
     if (!rb.link_) rb.link_ = std::make_unique<BodyLink>();
     rb.link_->rigidbody = &rb;
     bodies_.push_back(&rb);
+    rb.transform().watchMoves(moved_);
     topologyDirty_ = true;
 }
 
@@ -261,6 +266,7 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
     }
     rb.pendingVelocity_ = rb.pendingAngular_ = glm::vec3(0);
     rb.world_ = nullptr;
+    rb.transform().unwatchMoves();
     std::erase(bodies_, &rb);
     topologyDirty_ = true;
 }
@@ -512,53 +518,100 @@ void PhysicsWorld::syncTransforms() {
     if (!needsSync_ && Transform::latestStamp() == syncedStamp_ &&
         std::none_of(watched_.begin(), watched_.end(), [](const Collider* c) { return c->shapeOutdated(); }))
         return;
+    const std::vector<Transform*> moved = moved_.take();
+    if (needsSync_ || leftDirty_)
+        syncAll();
+    else
+        syncMoved(moved);
+    syncJoints();
+    syncedStamp_ = Transform::latestStamp();
+}
+
+void PhysicsWorld::syncAll() {
     needsSync_ = false;
+    lastSyncVisits_ = 0;
     if (topologyDirty_) {
         topologyDirty_ = false;
         for (Collider* c : std::vector(colliders_))
             if (Rigidbody* o = ownerOf(*c); o != c->attached_) attach(*c, o);
     }
-    for (Collider* c : colliders_) {
-        const uint64_t s = c->transform().changeStamp();
-        if (s != c->stamp_) {
-            // Moved, or moved under another body.
-            if (Rigidbody* o = ownerOf(*c); o != c->attached_) attach(*c, o);
-            if (absScale(c->transform()) != c->builtScale_) c->dirty_ = true;
+    for (Collider* c : colliders_) syncCollider(*c);
+    for (Rigidbody* rb : bodies_) syncBody(*rb);
+    // A shape that could not be built is tried again at every sync, as when it was first added.
+    leftDirty_ =
+        std::any_of(colliders_.begin(), colliders_.end(), [](const Collider* c) { return c->dirty_; }) ||
+        std::any_of(bodies_.begin(), bodies_.end(), [](const Rigidbody* rb) { return rb->dirty_; });
+}
+
+void PhysicsWorld::syncMoved(const std::vector<Transform*>& moved) {
+    // Only what moved, and mesh colliders whose data changed, can need anything; they are visited
+    // in the order of a full sync (joining order), so Bullet sees the same calls in the same order.
+    lastSyncVisits_ = 0;
+    std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> bodies;
+    for (Transform* t : moved)
+        for (const auto& comp : t->gameObject().components()) {
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this)
+                colliders.push_back(c);
+            else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this)
+                bodies.push_back(rb);
         }
-        if (!c->dirty_ && c->shapeOutdated()) c->dirty_ = true;
-        const bool child = c->attached_ && !c->trigger_;
-        if (child) {
-            if (c->dirty_ && !c->attached_->dirty_) {
-                takeBodyOut(*c->attached_);
-                c->attached_->dirty_ = true;
-            }
-            continue;  // the body places its children
-        }
-        if (c->dirty_)
-            rebuildStandalone(*c);
-        else if (s != c->stamp_) {
-            c->stamp_ = s;
-            placeStandalone(*c);
-        }
+    for (Collider* c : watched_)
+        if (c->shapeOutdated()) colliders.push_back(c);
+    const auto byId = [](const auto* x, const auto* y) { return x->id_ < y->id_; };
+    std::sort(colliders.begin(), colliders.end(), byId);
+    colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
+    for (Collider* c : colliders) {
+        // Its body (before and after a move to another one) places or rebuilds its children.
+        if (c->attached_) bodies.push_back(c->attached_);
+        syncCollider(*c);
+        if (c->attached_) bodies.push_back(c->attached_);
     }
-    for (Rigidbody* rb : bodies_) {
-        if (rb->dirty_) {
-            rebuildBody(*rb);
-            for (Collider* c : rb->colliders_)
-                if (c->trigger_ && c->dirty_) rebuildStandalone(*c);
-            continue;
-        }
-        const uint64_t s = rb->transform().changeStamp();
-        if (s != rb->stamp_) {
-            // Kinematic bodies move to their transform (Bullet derives their velocity from the
-            // move), unless the jump is too far for one step; dynamic ones are teleported.
-            placeBody(*rb, !rb->kinematic_ || kinematicJump(*rb));
-            rb->stamp_ = s;
-        }
-        updateChildren(*rb);
+    std::sort(bodies.begin(), bodies.end(), byId);
+    bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
+    for (Rigidbody* rb : bodies) syncBody(*rb);
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    ++lastSyncVisits_;
+    const uint64_t s = c.transform().changeStamp();
+    if (s != c.stamp_) {
+        // Moved, or moved under another body.
+        if (Rigidbody* o = ownerOf(c); o != c.attached_) attach(c, o);
+        if (absScale(c.transform()) != c.builtScale_) c.dirty_ = true;
     }
-    syncJoints();
-    syncedStamp_ = Transform::latestStamp();
+    if (!c.dirty_ && c.shapeOutdated()) c.dirty_ = true;
+    const bool child = c.attached_ && !c.trigger_;
+    if (child) {
+        if (c.dirty_ && !c.attached_->dirty_) {
+            takeBodyOut(*c.attached_);
+            c.attached_->dirty_ = true;
+        }
+        return;  // the body places its children
+    }
+    if (c.dirty_)
+        rebuildStandalone(c);
+    else if (s != c.stamp_) {
+        c.stamp_ = s;
+        placeStandalone(c);
+    }
+}
+
+void PhysicsWorld::syncBody(Rigidbody& rb) {
+    if (rb.dirty_) {
+        rebuildBody(rb);
+        for (Collider* c : rb.colliders_)
+            if (c->trigger_ && c->dirty_) rebuildStandalone(*c);
+        return;
+    }
+    const uint64_t s = rb.transform().changeStamp();
+    if (s != rb.stamp_) {
+        // Kinematic bodies move to their transform (Bullet derives their velocity from the
+        // move), unless the jump is too far for one step; dynamic ones are teleported.
+        placeBody(rb, !rb.kinematic_ || kinematicJump(rb));
+        rb.stamp_ = s;
+    }
+    updateChildren(rb);
 }
 
 void PhysicsWorld::addJoint(Joint& j) {

@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -112,6 +113,8 @@ class PhysicsWorld : public EngineSystem {
     void syncTransforms();
 
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    // Colliders the last sync looked at: after a sync of moves only, those that moved.
+    int lastSyncVisits() const { return lastSyncVisits_; }
     int rigidbodyCount() const { return static_cast<int>(bodies_.size()); }
     int jointCount() const { return static_cast<int>(joints_.size()); }
     // Bullet collision objects in the dynamics world (for leak checks).
@@ -154,6 +157,10 @@ class PhysicsWorld : public EngineSystem {
     bool kinematicJump(const Rigidbody& rb) const;
     void updateChildren(Rigidbody& rb);
     void dropPairsOf(const Collider& c);
+    void syncAll();
+    void syncMoved(const std::vector<Transform*>& moved);
+    void syncCollider(Collider& c);
+    void syncBody(Rigidbody& rb);
     void syncJoints();
     void writeBack();
     void collectContacts(std::map<PairKey, Touch>& now) const;
@@ -185,6 +192,9 @@ class PhysicsWorld : public EngineSystem {
     bool topologyDirty_ = true;
     bool needsSync_ = true;
     uint64_t syncedStamp_ = 0;
+    bool leftDirty_ = false;  // the last sync left a shape unbuilt
+    MovedTransforms moved_;   // watched: every collider's and body's transform
+    int lastSyncVisits_ = 0;
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;

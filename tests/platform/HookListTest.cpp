@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> heard;
+
+class FrameOnly : public Component {
+  public:
+    explicit FrameOnly(std::string id) : id_(std::move(id)) {}
+    void onFrame() override { heard.push_back(id_ + ".frame"); }
+
+  private:
+    std::string id_;
+};
+
+// Overrides kept private still count.
+class LateOnly : public Component {
+  public:
+    explicit LateOnly(std::string id) : id_(std::move(id)) {}
+
+  private:
+    void onLateFrame() override { heard.push_back(id_ + ".late"); }
+    std::string id_;
+};
+
+class StepBase : public Component {
+  public:
+    void onFixedStep() override { heard.push_back("step"); }
+};
+// Inherits an override from a base between it and Component.
+class StepChild : public StepBase {};
+
+class Quiet : public Component {};
+
+TEST(HookList, TheFrameLoopVisitsOnlyTheComponentsWhoseClassOverridesTheHook) {
+    heard.clear();
+    Engine engine;
+    engine.time().fixedDeltaTime = 0.02f;
+    Scene& scene = engine.scene();
+    GameObject& o = scene.create("o");
+    o.addComponent<FrameOnly>("a");
+    o.addComponent<Quiet>();
+    o.addComponent<LateOnly>("b");
+    scene.create("p").addComponent<StepChild>();
+    o.addComponent<FrameOnly>("c");
+
+    EXPECT_EQ(scene.componentCount(), 5u);
+    EXPECT_EQ(scene.hookedCount(FrameHook), 2u);
+    EXPECT_EQ(scene.hookedCount(LateFrameHook), 1u);
+    EXPECT_EQ(scene.hookedCount(FixedStepHook), 1u);
+
+    engine.runFrame(0.02);
+    EXPECT_EQ(heard, (std::vector<std::string>{"step", "a.frame", "c.frame", "b.late"}));
+
+    // Destroyed components leave the lists with the frame's end.
+    scene.destroy(o);
+    engine.runFrame(0.02);
+    EXPECT_EQ(scene.hookedCount(FrameHook), 0u);
+    EXPECT_EQ(scene.hookedCount(LateFrameHook), 0u);
+    EXPECT_EQ(scene.hookedCount(FixedStepHook), 1u);
+}
+
+}  // namespace
