@@ -15,7 +15,8 @@ namespace loghaul::content {
 
 namespace {
 
-// Binding name, then the HUD buttons it presses: the first of them that is showing.
+// Binding name, then the HUD buttons it presses: the first of them that is showing. Not the
+// drivetrain's: those keys tap its switches in the truck's controls.
 struct ButtonAction {
     const char* binding;
     const char* first;
@@ -23,8 +24,6 @@ struct ButtonAction {
 };
 
 constexpr ButtonAction kButtons[] = {
-    {"LowGear", "LowGearOff", "LowGearOn"},
-    {"DiffLock", "DiffLockOff", "DiffLockOn"},
     {"Crane", "CraneButton", "CloseCraneControls"},
     {"Winch", "CanAttach", "StopDragging"},
     {"Headlights", "ChangeLight", nullptr},
@@ -112,16 +111,25 @@ void KeyboardControls::onFrame() {
         }
     }
     if (!playing()) return;
+    tapDrivetrain(*input);
     pressButtons(*input);
+}
+
+void KeyboardControls::tapDrivetrain(platform::Input& input) {
+    if (!car) return;
+    // Taps of the HUD's switches, in the truck's controls. The selector toggles drive and
+    // reverse: up leaves reverse, down enters it.
+    platform::VehiclePlayerInput& player = car->playerInput;
+    if ((input.buttonDown("GearUp") && car->reverseGear) ||
+        (input.buttonDown("GearDown") && !car->reverseGear))
+        player.tap(&platform::DrivetrainTaps::gearSelector);
+    if (input.buttonDown("LowGear")) player.tap(&platform::DrivetrainTaps::lowGear);
+    if (input.buttonDown("DiffLock")) player.tap(&platform::DrivetrainTaps::diffLock);
 }
 
 void KeyboardControls::pressButtons(platform::Input& input) {
     auto* ui = engine().find<platform::UiSystem>();
     if (!ui) return;
-    // One gear button toggles drive and reverse: up leaves reverse, down enters it.
-    if (car && ((input.buttonDown("GearUp") && car->reverseGear) ||
-                (input.buttonDown("GearDown") && !car->reverseGear)))
-        ui->press("GearBoxButton");
     for (const ButtonAction& a : kButtons) {
         if (!input.buttonDown(a.binding)) continue;
         if (showing(engine(), a.first))

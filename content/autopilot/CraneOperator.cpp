@@ -329,12 +329,11 @@ bool CraneOperator::edge(float left, bool reverse) {
         vc.controls.brake = 1;
         if (vc.speed > 0.3f) return false;
         // Back into drive with the selector, as a player does, once standing.
-        if (vc.reverseGear) probe_.press("GearBoxButton");
-        return !vc.reverseGear;
+        return !vc.reverseGear || probe_.tap(&platform::DrivetrainTaps::gearSelector);
     }
     if (vc.reverseGear != reverse) {
         vc.controls.brake = 1;
-        if (vc.speed < 0.3f) probe_.press("GearBoxButton");
+        if (vc.speed < 0.3f) probe_.tap(&platform::DrivetrainTaps::gearSelector);
         return false;
     }
     // A walking pace that brakes down to nothing at the spot.

@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
@@ -45,6 +46,13 @@ platform::VehicleController& GameProbe::car() const {
 
 bool GameProbe::press(const std::string& name) const {
     return presser ? presser(name) : ui().press(name);
+}
+
+bool GameProbe::tap(bool platform::DrivetrainTaps::*which) const {
+    if (!UIMaster::instance) throw MissingObjectError("no HUD to take a drivetrain tap");
+    if (!UIMaster::instance->CanTap(which)) return false;
+    car().controls.taps.*which = true;
+    return true;
 }
 
 platform::UiSystem& GameProbe::ui() const {
