@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
@@ -116,15 +117,18 @@ void KeyboardControls::onFrame() {
 }
 
 void KeyboardControls::tapDrivetrain(platform::Input& input) {
-    if (!car) return;
-    // Taps of the HUD's switches, in the truck's controls. The selector toggles drive and
-    // reverse: up leaves reverse, down enters it.
-    platform::VehiclePlayerInput& player = car->playerInput;
-    if ((input.buttonDown("GearUp") && car->reverseGear) ||
-        (input.buttonDown("GearDown") && !car->reverseGear))
-        player.tap(&platform::DrivetrainTaps::gearSelector);
-    if (input.buttonDown("LowGear")) player.tap(&platform::DrivetrainTaps::lowGear);
-    if (input.buttonDown("DiffLock")) player.tap(&platform::DrivetrainTaps::diffLock);
+    UIMaster* hud = UIMaster::instance;
+    if (!car || !hud) return;
+    // Taps of the HUD's switches, in the truck's controls, where their buttons could be pressed.
+    // The selector toggles drive and reverse: up leaves reverse, down enters it.
+    auto tap = [&](bool wanted, bool platform::DrivetrainTaps::*which) {
+        if (wanted && hud->CanTap(which)) car->playerInput.tap(which);
+    };
+    tap((input.buttonDown("GearUp") && car->reverseGear) ||
+            (input.buttonDown("GearDown") && !car->reverseGear),
+        &platform::DrivetrainTaps::gearSelector);
+    tap(input.buttonDown("LowGear"), &platform::DrivetrainTaps::lowGear);
+    tap(input.buttonDown("DiffLock"), &platform::DrivetrainTaps::diffLock);
 }
 
 void KeyboardControls::pressButtons(platform::Input& input) {

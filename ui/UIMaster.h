@@ -82,11 +82,11 @@ class UIMaster : public platform::Component {
     // The toggle buttons: a tap, which the car's next physics step takes (TakeDrivetrainTaps).
     void LowGear();
     void DiffLock();
-    // The drivetrain taps of a step's controls, whoever made them, each as its button works,
-    // where that button can be pressed: the gear selector, then low gear, then the diff lock.
+    // The drivetrain taps of a step's controls, whoever made them, each as its button works: the
+    // gear selector, then low gear, then the diff lock.
     void TakeDrivetrainTaps(const platform::VehicleControls& controls);
-    // Whether the button of that tap can be pressed just now (the selector shows only while
-    // the truck stands; the HUD hides them all in crane control).
+    // Whether the button of that tap can be pressed just now, which a driver asks before it taps
+    // (the selector shows only while the truck stands; the HUD hides them all in crane control).
     bool CanTap(bool platform::DrivetrainTaps::*which) const;
 
     // Buttons.

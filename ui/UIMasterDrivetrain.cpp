@@ -1,6 +1,8 @@
 // The HUD's drivetrain switches: the gear selector, low gear and the differential lock. A tap on
 // one of them, from the button, its key or pad button or any other driver, rides in the car's
-// controls and is taken at the next physics step, so every driver reaches the truck one way.
+// controls and is taken at the next physics step, so every driver reaches the truck one way. A
+// driver taps only what it can reach, as a press needs the button: the step takes what it is given,
+// even where the HUD changed in between (crane control opened in the same frame).
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -40,9 +42,9 @@ bool UIMaster::CanTap(bool platform::DrivetrainTaps::*which) const {
 
 void UIMaster::TakeDrivetrainTaps(const platform::VehicleControls& controls) {
     const platform::DrivetrainTaps& t = controls.taps;
-    if (t.gearSelector && CanTap(&platform::DrivetrainTaps::gearSelector)) toggleGear();
-    if (t.lowGear && CanTap(&platform::DrivetrainTaps::lowGear)) switchLowGear();
-    if (t.diffLock && CanTap(&platform::DrivetrainTaps::diffLock)) switchDiffLock();
+    if (t.gearSelector) toggleGear();
+    if (t.lowGear) switchLowGear();
+    if (t.diffLock) switchDiffLock();
 }
 
 void UIMaster::switchLowGear() {

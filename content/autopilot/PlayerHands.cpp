@@ -195,14 +195,6 @@ void PlayerHands::afterUpdate() {
     wanted_ = vc.controls;
     restore_ = true;
     vc.playerDriven = true;
-    // The autopilot's taps on the drivetrain's switches become the player's presses of them, so
-    // they reach the truck once: from the keys or the clicks.
-    const platform::DrivetrainTaps taps = wanted_.taps;
-    wanted_.taps = vc.controls.taps = {};
-    if (taps.gearSelector) press("GearBoxButton");
-    const GameMaster& gm = probe_.game();
-    if (taps.lowGear) press(gm.lowGear ? "LowGearOn" : "LowGearOff");
-    if (taps.diffLock) press(gm.diffLock ? "DiffLockOn" : "DiffLockOff");
     const bool crane = craneMode();
     if (input_ == HandsInput::Keys)
         keys(wanted_, crane);

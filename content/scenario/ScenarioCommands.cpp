@@ -441,7 +441,7 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit,
         const bool reverse = w.oneOf("gear", {"D", "R"}) == "R";
         w.end();
         return [reverse](ScenarioContext& c) {
-            if (c.probe.car().reverseGear == reverse) return;
+            if (c.probe.reverseAsked() == reverse) return;
             // A tap on the selector, taken at the next step: it shows only while the truck stands.
             if (!c.probe.tap(&platform::DrivetrainTaps::gearSelector))
                 c.fail("to shift with GearBoxButton", "the gear selector is hidden (is the truck moving?)");

@@ -17,8 +17,8 @@ struct CraneControls {
 };
 
 // Taps on the drivetrain's switches, as the HUD's buttons make them. Each is taken once, by the
-// next physics step, and only where the game's switch for it can be reached just then (its
-// button shows); the step clears them.
+// next physics step, which clears them; a driver taps only a switch it can reach (the game's
+// button for it shows), as a press of the button would need.
 struct DrivetrainTaps {
     bool gearSelector = false;  // from drive to reverse, or back
     bool lowGear = false;       // low gear in, or out

@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/vehicle/VehicleController.h"
+#include "content/scenario/GameProbe.h"
 #include "tests/support/ShippedGame.h"
 #include "ui/UIMaster.h"
 
@@ -125,7 +126,7 @@ TEST(DrivetrainTaps, KeyPadAndHudButtonReachTheSameControlsFieldAndTheSameTruck)
 }
 
 // A driver that fills nothing but the truck's controls reaches low gear and the diff lock, each
-// tap once; none where the HUD's switches are out of reach (crane control).
+// tap once.
 TEST(DrivetrainTaps, DrivingWithOnlyTheControlsReachesLowGearAndTheDiffLock) {
     TapWorld w;
     w.drive(0, 1);
@@ -141,15 +142,53 @@ TEST(DrivetrainTaps, DrivingWithOnlyTheControlsReachesLowGearAndTheDiffLock) {
     EXPECT_EQ(w.truck->controls.taps, DrivetrainTaps{}) << "spent by the step";
     w.frames(5);
     EXPECT_TRUE(w.gm->lowGear) << "taken once";
+    EXPECT_TRUE(w.gm->diffLock) << "taken once";
+}
 
-    w.press("CraneButton");
+// The keys tap a switch only where its button could be pressed, as they pressed it before: not in
+// crane control; but a tap made before crane control opens in the same frame still counts.
+TEST(DrivetrainTaps, KeysTapWhereTheButtonShowsThenTheStepTakesIt) {
+    TapWorld w;
+    auto tapKeys = [&w](std::initializer_list<Key> keys) {
+        for (Key k : keys) w.input().keyEvent(k, true);
+        w.frames(2);
+        for (Key k : keys) w.input().keyEvent(k, false);
+        w.frames(2);
+    };
+    tapKeys({Key::C});
     ASSERT_TRUE(w.active("CloseCraneControls"));
-    w.truck->controls.taps.lowGear = true;
-    w.frames(2);
-    EXPECT_TRUE(w.gm->lowGear) << "out of reach in crane control";
-    w.press("CloseCraneControls");
-    w.truck->controls.taps.lowGear = true;
+    tapKeys({Key::Z});
+    EXPECT_FALSE(w.gm->lowGear) << "no low gear from crane control";
+    tapKeys({Key::C});
+    ASSERT_TRUE(w.active("LowGearOff"));
+    // Low gear's key is read before the crane's, as when both pressed the HUD's buttons.
+    tapKeys({Key::Z, Key::C});
+    EXPECT_TRUE(w.active("CloseCraneControls"));
+    EXPECT_TRUE(w.gm->lowGear);
+    EXPECT_EQ(w.truck->engineTorque, w.gm->lgTorque);
+}
+
+// The autopilot decides on the gear it has asked for: a frame that runs no physics step (60 frames
+// a second over 50 steps) leaves its tap on the way, and it must not tap again or wait for it.
+TEST(DrivetrainTaps, AutopilotsTapCountsAsAskedUntilAStepTakesIt) {
+    TapWorld w;
+    w.drive(0, 1);
+    loghaul::content::GameProbe probe(w.engine);
+    ASSERT_FALSE(probe.reverseAsked());
+    ASSERT_TRUE(probe.tap(&DrivetrainTaps::gearSelector));
+    EXPECT_TRUE(probe.reverseAsked());
+    w.engine.runFrame(0.0);  // no step
+    EXPECT_FALSE(w.truck->reverseGear);
+    EXPECT_TRUE(probe.reverseAsked());
+    w.frames(1);
+    EXPECT_TRUE(w.truck->reverseGear);
+    EXPECT_TRUE(probe.reverseAsked());
+    EXPECT_EQ(w.truck->controls.taps, DrivetrainTaps{});
+
+    ASSERT_TRUE(probe.tap(&DrivetrainTaps::lowGear));
+    EXPECT_TRUE(probe.lowGearAsked());
+    ASSERT_TRUE(probe.tap(&DrivetrainTaps::lowGear));
+    EXPECT_FALSE(probe.lowGearAsked()) << "a second tap takes the first back";
     w.frames(1);
     EXPECT_FALSE(w.gm->lowGear);
-    EXPECT_TRUE(w.active("LowGearOff"));
 }
