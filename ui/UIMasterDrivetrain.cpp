@@ -5,7 +5,6 @@
 // even where the HUD changed in between (crane control opened in the same frame).
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
