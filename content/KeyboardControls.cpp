@@ -10,12 +10,14 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
 namespace {
 
-// Binding name, then the HUD buttons it presses: the first of them that is showing.
+// Binding name, then the HUD buttons it presses: the first of them that is showing. Not the
+// drivetrain's: those keys tap its switches in the truck's controls.
 struct ButtonAction {
     const char* binding;
     const char* first;
@@ -23,8 +25,6 @@ struct ButtonAction {
 };
 
 constexpr ButtonAction kButtons[] = {
-    {"LowGear", "LowGearOff", "LowGearOn"},
-    {"DiffLock", "DiffLockOff", "DiffLockOn"},
     {"Crane", "CraneButton", "CloseCraneControls"},
     {"Winch", "CanAttach", "StopDragging"},
     {"Headlights", "ChangeLight", nullptr},
@@ -112,16 +112,28 @@ void KeyboardControls::onFrame() {
         }
     }
     if (!playing()) return;
+    tapDrivetrain(*input);
     pressButtons(*input);
+}
+
+void KeyboardControls::tapDrivetrain(platform::Input& input) {
+    UIMaster* hud = UIMaster::instance;
+    if (!car || !hud) return;
+    // Taps of the HUD's switches, in the truck's controls, where their buttons could be pressed.
+    // The selector toggles drive and reverse: up leaves reverse, down enters it.
+    auto tap = [&](bool wanted, bool platform::DrivetrainTaps::*which) {
+        if (wanted && hud->CanTap(which)) car->playerInput.tap(which);
+    };
+    tap((input.buttonDown("GearUp") && car->reverseGear) ||
+            (input.buttonDown("GearDown") && !car->reverseGear),
+        &platform::DrivetrainTaps::gearSelector);
+    tap(input.buttonDown("LowGear"), &platform::DrivetrainTaps::lowGear);
+    tap(input.buttonDown("DiffLock"), &platform::DrivetrainTaps::diffLock);
 }
 
 void KeyboardControls::pressButtons(platform::Input& input) {
     auto* ui = engine().find<platform::UiSystem>();
     if (!ui) return;
-    // One gear button toggles drive and reverse: up leaves reverse, down enters it.
-    if (car && ((input.buttonDown("GearUp") && car->reverseGear) ||
-                (input.buttonDown("GearDown") && !car->reverseGear)))
-        ui->press("GearBoxButton");
     for (const ButtonAction& a : kButtons) {
         if (!input.buttonDown(a.binding)) continue;
         if (showing(engine(), a.first))

@@ -14,9 +14,9 @@ struct VehicleControls;
 namespace loghaul::content {
 
 // The bound keys and gamepad controls (installed into platform::Input by the settings panel) drive
-// the truck, press the HUD's buttons and, in crane control, work the crane while a level is
-// played. They go into the truck's controls, and only while a bound control is held, so the touch
-// controls keep working alongside.
+// the truck, tap its drivetrain switches, press the HUD's other buttons and, in crane control,
+// work the crane while a level is played. They go into the truck's controls, and only while a
+// bound control is held, so the touch controls keep working alongside.
 class KeyboardControls : public platform::Component {
   public:
     platform::Ref<platform::VehicleController> car;
@@ -29,6 +29,7 @@ class KeyboardControls : public platform::Component {
 
   private:
     bool playing() const;
+    void tapDrivetrain(platform::Input& input);
     void pressButtons(platform::Input& input);
     void addKeys(platform::VehicleControls& c) const;
     bool craneControl() const;

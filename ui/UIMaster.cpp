@@ -96,7 +96,7 @@ void UIMaster::StartGame() {
     gearBoxScrollbar->onValueChanged.clear();
     gearBoxScrollbar->onValueChanged.add([this](float value) { ChangeGear(value); }, this);
     gearBoxButton->onClick.clear();
-    gearBoxButton->onClick.add([this] { toggleGear(); }, this);
+    gearBoxButton->onClick.add([this] { tap(&platform::DrivetrainTaps::gearSelector); }, this);
 
     if (AudioMaster* audio = AudioMaster::instance) {
         audio->StopPlaying();
@@ -105,9 +105,13 @@ void UIMaster::StartGame() {
         platform::Log::warning("UIMaster.StartGame: no AudioMaster, no level music");
     }
 
+    // A tap still on its way belongs to the run that ends here.
+    platform::VehicleController& vc = *car();
+    vc.playerInput.taps = {};
+    vc.controls.taps = {};
     GameMaster& gm = gameMaster();
-    if (gm.lowGear) LowGear();
-    if (gm.diffLock) DiffLock();
+    if (gm.lowGear) switchLowGear();
+    if (gm.diffLock) switchDiffLock();
 
     const bool freeride = dataContainer().gameMode == GameModes::FREERIDE;
     setShown(rescueBtn, freeride);
@@ -242,22 +246,6 @@ void UIMaster::ChangeGear(float val) {
         vc->automaticGear = true;
         vc->reverseGear = false;
     }
-}
-
-void UIMaster::LowGear() {
-    GameMaster& gm = gameMaster();
-    const bool turningOff = gm.lowGear;
-    lowOnButton->setActive(!turningOff);
-    lowOffButton->setActive(turningOff);
-    gm.LowGear();
-}
-
-void UIMaster::DiffLock() {
-    GameMaster& gm = gameMaster();
-    const bool turningOff = gm.diffLock;
-    diffLockOnButton->setActive(!turningOff);
-    diffLockOffButton->setActive(turningOff);
-    gm.DiffLock();
 }
 
 // Buttons.

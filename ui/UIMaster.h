@@ -15,6 +15,8 @@ class RectTransform;
 class Scrollbar;
 class Text;
 class VehicleController;
+struct DrivetrainTaps;
+struct VehicleControls;
 }  // namespace platform
 
 namespace loghaul {
@@ -77,8 +79,15 @@ class UIMaster : public platform::Component {
     void ControlsGyro();
 
     void ChangeGear(float val);
+    // The toggle buttons: a tap, which the car's next physics step takes (TakeDrivetrainTaps).
     void LowGear();
     void DiffLock();
+    // The drivetrain taps of a step's controls, whoever made them, each as its button works: the
+    // gear selector, then low gear, then the diff lock.
+    void TakeDrivetrainTaps(const platform::VehicleControls& controls);
+    // Whether the button of that tap can be pressed just now, which a driver asks before it taps
+    // (the selector shows only while the truck stands; the HUD hides them all in crane control).
+    bool CanTap(bool platform::DrivetrainTaps::*which) const;
 
     // Buttons.
     void PauseOn();
@@ -104,6 +113,10 @@ class UIMaster : public platform::Component {
     void applyScheme(Scheme scheme);
     void chooseScheme(Scheme scheme);
     void toggleGear();
+    void tap(bool platform::DrivetrainTaps::*which);
+    // Flip the toggle's buttons and GameMaster's state at once.
+    void switchLowGear();
+    void switchDiffLock();
     void setSteeringWheelShown(bool shown);
     void setArrowsShown(bool shown);
     platform::VehicleController* car() const;

@@ -324,17 +324,20 @@ void CraneOperator::planNudge(float by) {
 bool CraneOperator::edge(float left, bool reverse) {
     platform::VehicleController& vc = probe_.car();
     vc.playerDriven = false;
+    // Fresh pedals; a tap on its way to the gear selector stays.
+    const platform::DrivetrainTaps taps = vc.controls.taps;
     vc.controls = {};
+    vc.controls.taps = taps;
     if (left < 0.08f) {
         vc.controls.brake = 1;
         if (vc.speed > 0.3f) return false;
         // Back into drive with the selector, as a player does, once standing.
-        if (vc.reverseGear) probe_.press("GearBoxButton");
-        return !vc.reverseGear;
+        if (probe_.reverseAsked()) probe_.tap(&platform::DrivetrainTaps::gearSelector);
+        return !probe_.reverseAsked();
     }
-    if (vc.reverseGear != reverse) {
+    if (probe_.reverseAsked() != reverse) {
         vc.controls.brake = 1;
-        if (vc.speed < 0.3f) probe_.press("GearBoxButton");
+        if (vc.speed < 0.3f) probe_.tap(&platform::DrivetrainTaps::gearSelector);
         return false;
     }
     // A walking pace that brakes down to nothing at the spot.
@@ -710,9 +713,10 @@ CraneOperator::Status CraneOperator::update(float dt) {
         }
         const platform::VehicleController& vc = probe_.car();
         if (vc.speed > 0.2f || vc.controls.throttle > 0)
-            out_ << " driving: " << (vc.reverseGear ? "R" : "D") << " " << vc.speed << " km/h throttle "
-                 << vc.controls.throttle << " brake " << vc.controls.brake << " steer " << vc.controls.steer
-                 << " off the path " << driver_.offPath() << " m, " << driver_.remaining() << " m to go";
+            out_ << " driving: " << (probe_.reverseAsked() ? "R" : "D") << " " << vc.speed
+                 << " km/h throttle " << vc.controls.throttle << " brake " << vc.controls.brake << " steer "
+                 << vc.controls.steer << " off the path " << driver_.offPath() << " m, "
+                 << driver_.remaining() << " m to go";
         for (const auto& l : loaded_)
             if (l && !onBed(*l)) {
                 const glm::vec3 q = probe_.car().transform().inverseTransformPoint(l->transform().position());

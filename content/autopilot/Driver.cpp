@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "content/scenario/GameProbe.h"
+#include "gameplay/GameMaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
@@ -171,7 +172,7 @@ void Driver::setControls(float throttle, float brake, float steer) {
     // Easing off while the driven wheels spin, as a driver feels for grip on wet or steep ground.
     // Only spinning up the way it drives, and not on a hard lock, where the tandem axles scrub
     // and need the throttle.
-    const float way = vc.reverseGear ? -1.0f : 1.0f;
+    const float way = probe_.reverseAsked() ? -1.0f : 1.0f;
     float slip = 0;
     for (const platform::Wheel& w : vc.wheels)
         if (w.driven && w.isGrounded) slip = std::max(slip, w.forwardSlip * way);
@@ -215,9 +216,9 @@ Driver::Status Driver::update(float dt) {
     if (recovery_ != Recovery::None) return recover(dt);
     platform::VehicleController& vc = car();
     // Left in reverse (by a manoeuvre cut short): into drive first, standing, with the selector.
-    if (vc.reverseGear) {
+    if (probe_.reverseAsked()) {
         setControls(0, 1, vc.controls.steer);
-        if (vc.speed < 0.3f) probe_.press("GearBoxButton");
+        if (vc.speed < 0.3f) probe_.tap(&platform::DrivetrainTaps::gearSelector);
         return Status::Driving;
     }
     const glm::vec3 rear = rearAxle();
@@ -262,7 +263,7 @@ Driver::Status Driver::update(float dt) {
     }
 
     if (assisted_ && glm::distance(flat(vc.transform().position()), flat(assistedAt_)) > kAssistedDistance) {
-        probe_.press("LowGearOn");
+        if (probe_.lowGearAsked()) probe_.tap(&platform::DrivetrainTaps::lowGear);
         assisted_ = false;
     }
 
@@ -288,10 +289,9 @@ Driver::Status Driver::update(float dt) {
         stuckTime_ = 0;
     if (stuckTime_ > kStuckSeconds) {
         stuckTime_ = 0;
-        // As a driver would: low gear, for its torque (the button that shows while it is off; a
-        // press does nothing where it is on already). Not the differential lock: it holds the
-        // gearbox in its gear.
-        probe_.press("LowGearOff");
+        // As a driver would: low gear, for its torque (left in where it is in already). Not the
+        // differential lock: it holds the gearbox in its gear.
+        if (!probe_.lowGearAsked()) probe_.tap(&platform::DrivetrainTaps::lowGear);
         assisted_ = true;
         assistedAt_ = vc.transform().position();
         ++recoveries_;
@@ -306,10 +306,10 @@ Driver::Status Driver::recover(float dt) {
     platform::VehicleController& vc = car();
     recoveryTime_ += dt;
     auto shiftTo = [&](bool reverse) {
-        if (vc.reverseGear == reverse) return true;
-        // The selector shows only while the truck stands; a press is what a player does.
-        probe_.press("GearBoxButton");
-        return vc.reverseGear == reverse;
+        if (probe_.reverseAsked() == reverse) return true;
+        // The selector shows only while the truck stands; the next step takes a tap it shows for.
+        probe_.tap(&platform::DrivetrainTaps::gearSelector);
+        return probe_.reverseAsked() == reverse;
     };
     switch (recovery_) {
         case Recovery::Stopping:

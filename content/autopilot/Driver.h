@@ -24,9 +24,9 @@ struct DriveLimits {
     float approachCruise = 0;   // this (km/h), when both are set
 };
 
-// Drives the truck along a path through its one controls struct (throttle, brake, steer), as a
-// player on the pedals and the wheel would, and shifts into reverse and back with the on-screen
-// gear selector to get unstuck. Steering by pure pursuit of a point ahead on the path; speed from
+// Drives the truck along a path through its one controls struct (throttle, brake, steer, and taps
+// on the gear selector and low gear), as a player on the pedals and the wheel would, and shifts
+// into reverse and back to get unstuck. Steering by pure pursuit of a point ahead on the path; speed from
 // the bends ahead and the room left to brake.
 class Driver {
   public:

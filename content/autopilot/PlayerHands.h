@@ -20,11 +20,11 @@ enum class HandsInput { Keys, Pointer };
 // Turns the autopilot's decisions into the input a player has and feeds it through the real input
 // path, writing each event into a script that replays the play. The autopilot still fills the
 // truck's controls; here they become keys held or not (W, S, A, D, the crane's keys) or fingers on
-// the pedals, the steering arrows and the crane's sticks and sliders, and its presses of HUD
-// buttons become their keys or clicks. The throttle and brake keys are dithered frame by frame to
-// the wanted pedal; the steering keys and the pedals are held while what is in force lags behind
-// what is wanted. With the keyboard the menus are worked as a player works them: the focus moved
-// with the arrows or Tab, then Enter.
+// the pedals, the steering arrows and the crane's sticks and sliders, and its taps on the
+// drivetrain's switches and presses of HUD buttons become their keys or clicks. The throttle and brake keys
+// are dithered frame by frame to the wanted pedal; the steering keys and the pedals are held while what is in
+// force lags behind what is wanted. With the keyboard the menus are worked as a player works them: the focus
+// moved with the arrows or Tab, then Enter.
 class PlayerHands {
   public:
     PlayerHands(platform::Engine& engine, HandsInput input);

@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
@@ -45,6 +46,30 @@ platform::VehicleController& GameProbe::car() const {
 
 bool GameProbe::press(const std::string& name) const {
     return presser ? presser(name) : ui().press(name);
+}
+
+bool GameProbe::tap(bool platform::DrivetrainTaps::*which) const {
+    if (presser) {
+        const GameMaster& gm = game();
+        if (which == &platform::DrivetrainTaps::gearSelector) return presser("GearBoxButton");
+        if (which == &platform::DrivetrainTaps::lowGear)
+            return presser(gm.lowGear ? "LowGearOn" : "LowGearOff");
+        return presser(gm.diffLock ? "DiffLockOn" : "DiffLockOff");
+    }
+    if (!UIMaster::instance) throw MissingObjectError("no HUD to take a drivetrain tap");
+    if (!UIMaster::instance->CanTap(which)) return false;
+    bool& tapped = car().controls.taps.*which;
+    tapped = !tapped;
+    return true;
+}
+
+bool GameProbe::reverseAsked() const {
+    const platform::VehicleController& vc = car();
+    return vc.reverseGear != vc.controls.taps.gearSelector;
+}
+
+bool GameProbe::lowGearAsked() const {
+    return game().lowGear != car().controls.taps.lowGear;
 }
 
 platform::UiSystem& GameProbe::ui() const {

@@ -15,6 +15,7 @@ class GameObject;
 class Input;
 class UiSystem;
 class VehicleController;
+struct DrivetrainTaps;
 }  // namespace platform
 
 namespace loghaul {
@@ -45,6 +46,15 @@ class GameProbe {
     // presses with a key or a click instead), else straight through the widget system.
     bool press(const std::string& name) const;
     std::function<bool(const std::string&)> presser;
+    // A driver's tap on one of the truck's drivetrain switches (`&platform::DrivetrainTaps::lowGear`
+    // ...), flipped in its controls for the next step; false, and nothing written, where the HUD's
+    // switch cannot be reached just now. Through `presser` when set: a recording's hands press the
+    // switch's button, with its key or a click, as a player does.
+    bool tap(bool platform::DrivetrainTaps::*which) const;
+    // Reverse and low gear as the driver has asked for them: what is in force, flipped by its own
+    // tap still on its way to the next step.
+    bool reverseAsked() const;
+    bool lowGearAsked() const;
 
     GameState state() const;
     static std::optional<GameState> stateNamed(const std::string& name);

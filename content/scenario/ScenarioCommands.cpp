@@ -442,9 +442,9 @@ ScenarioStep ScenarioCommands::compile(const ScenarioLine& line, bool afterQuit,
         const bool reverse = w.oneOf("gear", {"D", "R"}) == "R";
         w.end();
         return [reverse](ScenarioContext& c) {
-            if (c.probe.car().reverseGear == reverse) return;
-            // The on-screen selector, as a player shifts: it shows only while the truck stands.
-            if (!c.probe.ui().press("GearBoxButton"))
+            if (c.probe.reverseAsked() == reverse) return;
+            // A tap on the selector, taken at the next step: it shows only while the truck stands.
+            if (!c.probe.tap(&platform::DrivetrainTaps::gearSelector))
                 c.fail("to shift with GearBoxButton", "the gear selector is hidden (is the truck moving?)");
         };
     }

@@ -127,6 +127,14 @@ void connectCarControls(Screens& s, platform::VehicleController& car) {
     car.playerInput.leftArrow = s.leftArrow;
     car.playerInput.rightArrow = s.rightArrow;
     car.playerInput.steeringWheel = s.steeringWheel;
+    // The gear selector, low gear and the diff lock: taps reach the truck through the HUD's switches.
+    platform::Ref<UIMaster> hud = s.hud;
+    car.drivetrain = [hud](const platform::VehicleControls& c) {
+        if (hud)
+            hud->TakeDrivetrainTaps(c);
+        else
+            platform::Log::error("a drivetrain tap with no HUD to take it");
+    };
 }
 
 void connectCrane(Screens& s, Manipulator& crane, platform::GameObject& car) {

@@ -121,7 +121,7 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs);
 // box group, the rescue and earn buttons.
 void wireScreensToGame(Screens& screens, GameMaster& game);
 
-// Gives the car the HUD's pedals, arrows and steering wheel.
+// Gives the car the HUD's pedals, arrows and steering wheel, and its drivetrain switches.
 void connectCarControls(Screens& screens, platform::VehicleController& car);
 
 // Gives the crane its joystick and sliders, and the two control screens the car they freeze and

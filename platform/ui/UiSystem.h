@@ -63,6 +63,8 @@ class UiSystem : public EngineSystem {
     // interactable (when it is a control) and has a pointer handler; false (and a log line) otherwise.
     bool press(const std::string& objectName);
     bool press(GameObject& object);
+    // Whether press(o) would press it; `why` says why not.
+    bool pressable(GameObject& o, std::string* why) const;
     // A tap at a screen point, at once, on whatever is topmost there; returns the object hit (or
     // null). (Input::tap queues a tap for the next frame instead, seen by touch readers too.)
     GameObject* touch(glm::vec2 screenPoint);
@@ -112,7 +114,6 @@ class UiSystem : public EngineSystem {
     void down(Pointer& p, glm::vec2 pos, GameObject* hit);
     void move(Pointer& p, glm::vec2 pos, GameObject* hit);
     void up(Pointer& p, glm::vec2 pos, GameObject* hit, bool cancelled);
-    bool pressable(GameObject& o, std::string* why) const;
     int scriptPointerId();
 
     Engine& engine_;

@@ -158,18 +158,36 @@ void VehicleController::onFixedStep() {
     drive(dt);
 }
 
+void VehicleController::readControls(float dt) {
+    if (!playerDriven) return;
+    const VehicleControls left = controls;
+    if (canControl) {
+        controls = playerInput.read(dt, steerInput, steeringWheelControl, useAccelerometerForSteer);
+        if (controls.shift == 0) controls.shift = left.shift;
+    } else {
+        controls = VehicleControls{};
+        controls.handbrake = true;
+    }
+    // Taps another driver left here outlast the player's pedals.
+    controls.taps = left.taps;
+}
+
+void VehicleController::takeTaps() {
+    DrivetrainTaps& t = controls.taps;
+    const DrivetrainTaps& p = playerInput.taps;
+    t.gearSelector = t.gearSelector != p.gearSelector;
+    t.lowGear = t.lowGear != p.lowGear;
+    t.diffLock = t.diffLock != p.diffLock;
+    playerInput.taps = {};
+    lastStep = controls;
+    if (t.any() && drivetrain) drivetrain(controls);
+    t = {};
+}
+
 void VehicleController::drive(float dt) {
     updateSpeed();
-    if (playerDriven) {
-        if (canControl) {
-            const int shift = controls.shift;
-            controls = playerInput.read(dt, steerInput, steeringWheelControl, useAccelerometerForSteer);
-            if (controls.shift == 0) controls.shift = shift;
-        } else {
-            controls = VehicleControls{};
-            controls.handbrake = true;
-        }
-    }
+    readControls(dt);
+    takeTaps();
     gasInput = std::clamp(controls.throttle, 0.0f, 1.0f);
     brakeInput = std::clamp(controls.brake, 0.0f, 1.0f);
     steerInput = moveTowards(steerInput, std::clamp(controls.steer, -1.0f, 1.0f), steerSpeed * dt);

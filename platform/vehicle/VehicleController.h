@@ -103,6 +103,8 @@ class VehicleController : public Component {
     VehiclePlayerInput playerInput;
     bool playerDriven = true;
     VehicleControls controls;
+    // The controls the last step drove with, their taps included (read).
+    VehicleControls lastStep;
 
     // ---- Hooks ----
     // Every physics step, for every wheel on the ground, after its friction stiffness was set
@@ -118,6 +120,9 @@ class VehicleController : public Component {
     Event<VehicleController&> onOverturnReset;
     Event<> engineStarted;
     Event<> engineStopped;
+    // The game's drivetrain switches: given each step's controls that carry taps, before they
+    // drive. The taps are spent after it, whether it is set or not.
+    std::function<void(const VehicleControls&)> drivetrain;
 
     // ---- Queries ----
     Rigidbody* rigidbody() const;
@@ -146,6 +151,8 @@ class VehicleController : public Component {
     bool attach();
     void detach();
     void drive(float dt);
+    void readControls(float dt);
+    void takeTaps();
     void updateEngineStart(float dt);
     void updateSpeed();
     void checkOverturned(float dt);

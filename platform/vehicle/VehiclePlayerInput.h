@@ -27,6 +27,11 @@ struct VehiclePlayerInput {
     // Desktop keys and gamepad; may raise any field of the controls, and a crane axis it sets
     // wins over the screen's.
     std::function<void(VehicleControls&)> keyboard;
+    // The player's taps on the drivetrain's switches (the HUD's buttons, their keys and pad
+    // buttons) since the last step; the controller takes them at the next one, whoever drives.
+    // Two taps before it cancel out, as two presses of the button would.
+    DrivetrainTaps taps;
+    void tap(bool DrivetrainTaps::*which) { taps.*which = !(taps.*which); }
 
     // Steering when the arrows and the tilt are the source moves at this rate (per second) and
     // springs back at returnRate, like a driver's hands.

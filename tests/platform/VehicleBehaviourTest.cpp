@@ -197,7 +197,7 @@ TEST(VehicleBehaviourTest, SameControlsGiveTheSameRun) {
         w.run(5);
         truck.controls.steer = 0.4f;
         w.run(3);
-        truck.controls = VehicleControls{0, 1, -0.2f, false, 0, {}};
+        truck.controls = VehicleControls{0, 1, -0.2f, false, 0, {}, {}};
         w.run(2);
         end[k] = w.position();
     }
