@@ -23,17 +23,21 @@ const char* const litVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
-uniform mat4 uModel;
+// Per instance: many copies of one mesh go in one draw.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
+flat out vec4 vTint;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vColour = aColour;
+    vTint = aTint;
     gl_Position = uViewProj * w;
 }
 )";
@@ -44,8 +48,8 @@ const char* const litFragment =
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
+flat in vec4 vTint;
 out vec4 fragColour;
-uniform vec4 uTint;
 uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
 uniform float uRutDarkening;
 uniform int uLit;
@@ -60,7 +64,7 @@ uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: range
 uniform float uLightInner[MAX_LIGHTS];  // cos of the inner half angle
 
 void main() {
-    vec4 base = uTint;
+    vec4 base = vTint;
     if (uColourUse == 0) base *= vColour;
     else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
     // Wet ground is darker and catches the sun's glint.
@@ -94,28 +98,30 @@ void main() {
 )";
 
 const char* const skyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
-    // One triangle that covers the screen.
+    // One triangle that covers the screen, on the far plane: drawn after the opaque world, only
+    // where nothing else is. The ray from near to far is linear across the screen, so it is
+    // interpolated rather than unprojected for every pixel.
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const skyFragment = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColour;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
     float s = max(dot(dir, uSunDir), 0.0);

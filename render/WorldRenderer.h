@@ -15,7 +15,8 @@ namespace render {
 
 // Draws one view of a 3D world: background (colour or sky gradient), lit meshes with vertex
 // colours, lines, sprites (particles) and lens flares. Calls between begin() and end() queue work;
-// end() draws it (opaque first, then blended from far to near). Knows nothing of scenes: the
+// end() draws it: opaque meshes near to far, copies of one mesh in one instanced draw; then the
+// sky where nothing was drawn; then blended meshes from far to near. Knows nothing of scenes: the
 // SceneRenderer feeds it.
 class WorldRenderer {
   public:
@@ -57,15 +58,29 @@ class WorldRenderer {
         MeshStyle style;
         float distance;
     };
+    // What the lit shader takes per copy of a mesh.
+    struct Instance {
+        glm::mat4 model;
+        glm::mat3 normalMatrix;
+        glm::vec4 tint;
+    };
+    // Opaque items that can share one draw: the same mesh in the same style but for the tint.
+    struct Batch {
+        const MeshItem* first;
+        int start = 0, count = 0;  // in the instance buffer
+    };
     struct UnlitVertex {
         glm::vec3 pos;
         glm::vec4 colour;
         glm::vec2 uv;
     };
-    void drawBackground();
+    void clearBackground();
+    void drawSky();
     void setLightUniforms();
     void setFogUniforms(const Shader& s);
-    void drawMeshItem(const MeshItem& item);
+    void batchOpaque();
+    void uploadInstances();
+    void drawInstances(const MeshItem& item, int start, int count);
     void drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive);
     void addQuad(std::vector<UnlitVertex>& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                  const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, bool uvs);
@@ -74,11 +89,14 @@ class WorldRenderer {
     MeshCache meshes_;
     unsigned emptyVao_ = 0;
     unsigned unlitVao_ = 0, unlitVbo_ = 0;
+    unsigned instanceVbo_ = 0;
     ViewSetup view_;
     glm::mat4 viewProj_{1};
     glm::vec4 frustum_[6];
     std::vector<LightData> lights_;
     std::vector<MeshItem> opaque_, blended_;
+    std::vector<Batch> batches_;
+    std::vector<Instance> instances_;
     std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;
     RenderStats stats_;
     bool inFrame_ = false;
