@@ -165,6 +165,7 @@ void frame(benchmark::State& state, const std::string& name, const std::function
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["meshes"] = s.meshes;
     state.counters["culled"] = s.culled;
+    state.counters["sprites"] = s.sprites;
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "unset") + " " +
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

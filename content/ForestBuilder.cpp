@@ -56,11 +56,10 @@ void addCrown(MeshBuilder& b, const glm::mat4& at, int kind, float shade) {
     }
 }
 
-// The same tree for far views, the crown in a few cones of `sides` sides: the fog and the
-// distance hide the rest. `sides` of 4 or fewer keeps only the crown's outline.
-void addFarTree(MeshBuilder& b, const glm::mat4& at, int kind, int sides) {
+// The same tree for far views, its cones of `sides` sides: the fog and the distance hide the
+// rest. A coarse one keeps only the crown's outline.
+void addFarTree(MeshBuilder& b, const glm::mat4& at, int kind, int sides, bool coarse) {
     const float h = ForestBuilder::treeHeight(kind);
-    const bool coarse = sides <= 4;
     if (kind != 0 || !coarse) addTrunk(b, at, kind, coarse ? 3 : 4);
     if (kind == 0) {
         if (coarse) {
@@ -195,11 +194,11 @@ std::array<std::shared_ptr<Mesh>, 3> treeModels() {
     return models;
 }
 
-std::array<std::shared_ptr<Mesh>, 3> farTreeModels(int sides) {
+std::array<std::shared_ptr<Mesh>, 3> farTreeModels(int sides, bool coarse) {
     std::array<std::shared_ptr<Mesh>, 3> models;
     for (int k = 0; k < 3; ++k) {
         MeshBuilder m;
-        addFarTree(m, glm::mat4(1), k, sides);
+        addFarTree(m, glm::mat4(1), k, sides, coarse);
         models[k] = m.build("FarTree");
     }
     return models;
@@ -209,9 +208,11 @@ std::array<std::shared_ptr<Mesh>, 3> farTreeModels(int sides) {
 struct ForestLod {
     const char* key;
     int sides;
+    bool coarse;
     float distance;
 };
-constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, 70.0f}, {"ForestBatchesFar", 4, 180.0f}};
+constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
+                                     {"ForestBatchesFar", 5, true, 300.0f}};
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
@@ -281,7 +282,7 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
     std::vector<const GameContent::Meshes*> far;
     for (const ForestLod& lod : kForestLods)
         far.push_back(&content.cached(lod.key, [&] {
-            return buildBatches(content, farTreeModels(lod.sides), std::string(lod.key) + "_");
+            return buildBatches(content, farTreeModels(lod.sides, lod.coarse), std::string(lod.key) + "_");
         }));
     for (size_t k = 0; k < full.size(); ++k) {
         GameObject& o = scene.create(full[k]->name(), &batches.transform());

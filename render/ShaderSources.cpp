@@ -2,22 +2,47 @@
 
 namespace render::shaders {
 
-// Shared by the lit and unlit fragment shaders.
-#define LOGHAUL_FOG_GLSL                                                                                  \
-    "uniform int uFogMode;\n"                                                                             \
-    "uniform vec3 uFogColour;\n"                                                                          \
-    "uniform vec3 uFogParams;\n" /* start, end, density */                                                \
-    "uniform vec3 uEye;\n"                                                                                \
-    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                               \
-    "    if (uFogMode == 0) return c;\n"                                                                  \
-    "    float d = length(world - uEye);\n"                                                               \
-    "    float f;\n"                                                                                      \
-    "    if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, " \
-    "1.0);\n"                                                                                             \
-    "    else if (uFogMode == 2) f = exp(-uFogParams.z * d);\n"                                           \
-    "    else { float k = uFogParams.z * d; f = exp(-k * k); }\n"                                         \
-    "    return mix(uFogColour, c, f);\n"                                                                 \
+// Shared by the lit and unlit fragment shaders. With FOG_MODE defined (withFogMode), only that
+// mode's formula is compiled: a software renderer computes every side of a branch.
+#define LOGHAUL_FOG_GLSL                                                                         \
+    "uniform int uFogMode;\n"                                                                    \
+    "uniform vec3 uFogColour;\n"                                                                 \
+    "uniform vec3 uFogParams;\n" /* start, end, density */                                       \
+    "uniform vec3 uEye;\n"                                                                       \
+    "float fogLinear(float d) {\n"                                                               \
+    "    return clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);\n" \
+    "}\n"                                                                                        \
+    "float fogExp(float d) { return exp(-uFogParams.z * d); }\n"                                 \
+    "float fogExp2(float d) { float k = uFogParams.z * d; return exp(-k * k); }\n"               \
+    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                      \
+    "#if !defined(FOG_MODE)\n"                                                                   \
+    "    if (uFogMode == 0) return c;\n"                                                         \
+    "    float d = length(world - uEye);\n"                                                      \
+    "    float f = uFogMode == 1 ? fogLinear(d) : (uFogMode == 2 ? fogExp(d) : fogExp2(d));\n"   \
+    "#elif FOG_MODE == 0\n"                                                                      \
+    "    return c;\n"                                                                            \
+    "#else\n"                                                                                    \
+    "    float d = length(world - uEye);\n"                                                      \
+    "#if FOG_MODE == 1\n"                                                                        \
+    "    float f = fogLinear(d);\n"                                                              \
+    "#elif FOG_MODE == 2\n"                                                                      \
+    "    float f = fogExp(d);\n"                                                                 \
+    "#else\n"                                                                                    \
+    "    float f = fogExp2(d);\n"                                                                \
+    "#endif\n"                                                                                   \
+    "#endif\n"                                                                                   \
+    "#if !defined(FOG_MODE) || FOG_MODE != 0\n"                                                  \
+    "    return mix(uFogColour, c, f);\n"                                                        \
+    "#endif\n"                                                                                   \
     "}\n"
+
+std::string withFogMode(std::string_view source, int mode) {
+    std::string out(source);
+    const size_t line = out.find('\n');
+    out.insert(line == std::string::npos ? out.size() : line + 1,
+               "#define FOG_MODE " + std::to_string(mode) + "\n");
+    return out;
+}
 
 const char* const litVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -90,7 +115,9 @@ void main() {
         c *= light;
         if (uWetness > 0.0) {
             vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
-            c += uSunColour * (pow(max(dot(n, h), 0.0), 60.0) * 0.5 * uWetness);
+            // pow(s, 60) by squaring: far cheaper than exp and log in software.
+            float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+            c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
         }
     }
     fragColour = vec4(applyFog(c, vWorld), base.a);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -17,9 +18,9 @@
 namespace render {
 
 WorldRenderer::WorldRenderer() {
-    lit_ = std::make_unique<Shader>("lit", shaders::litVertex, shaders::litFragment);
+    lit_ = &litFor(FogMode::Linear);
     sky_ = std::make_unique<Shader>("sky", shaders::skyVertex, shaders::skyFragment);
-    unlit_ = std::make_unique<Shader>("unlit", shaders::unlitVertex, shaders::unlitFragment);
+    unlit_ = &unlitFor(FogMode::Linear);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &unlitVao_);
     glGenBuffers(1, &unlitVbo_);
@@ -43,6 +44,22 @@ WorldRenderer::~WorldRenderer() {
     glDeleteVertexArrays(1, &unlitVao_);
     glDeleteBuffers(1, &unlitVbo_);
     glDeleteBuffers(1, &instanceVbo_);
+}
+
+Shader& WorldRenderer::litFor(FogMode mode) {
+    const int m = std::clamp(static_cast<int>(mode), 0, 3);
+    if (!litByFog_[m])
+        litByFog_[m] = std::make_unique<Shader>("lit", shaders::litVertex,
+                                                shaders::withFogMode(shaders::litFragment, m));
+    return *litByFog_[m];
+}
+
+Shader& WorldRenderer::unlitFor(FogMode mode) {
+    const int m = std::clamp(static_cast<int>(mode), 0, 3);
+    if (!unlitByFog_[m])
+        unlitByFog_[m] = std::make_unique<Shader>("unlit", shaders::unlitVertex,
+                                                  shaders::withFogMode(shaders::unlitFragment, m));
+    return *unlitByFog_[m];
 }
 
 bool WorldRenderer::valid() const {
@@ -106,7 +123,7 @@ void WorldRenderer::drawMesh(const platform::Mesh& mesh, const glm::mat4& model,
         }
     }
     float distance = glm::length(centre - view_.eye);
-    MeshItem item{&mesh, model, style, distance};
+    MeshItem item{&mesh, model, style, distance, centre, radius};
     if (style.tint.a < 0.999f)
         blended_.push_back(item);
     else
@@ -247,19 +264,37 @@ void WorldRenderer::setLightUniforms() {
     lit_->set("uAmbient", view_.ambient);
     lit_->set("uSunDir", sunDir);
     lit_->set("uSunColour", sunColour);
-    int n = static_cast<int>(sel.local.size());
-    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
-    float inner[shaders::kMaxLights];
-    for (int i = 0; i < n; ++i) {
-        const LightData& l = *sel.local[i];
+    frameLights_.clear();
+    for (const LightData* light : sel.local) {
+        const LightData& l = *light;
         bool spot = l.kind == LightKind::Spot;
         float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
         glm::vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
-        pos[i] = glm::vec4(l.position, spot ? 2.0f : 1.0f);
-        dir[i] = glm::vec4(d, std::cos(half));
-        col[i] = glm::vec4(l.colour * l.intensity, l.range);
         // The edge softens over the outer fifth of the cone.
-        inner[i] = std::cos(half * 0.8f);
+        frameLights_.push_back({glm::vec4(l.position, spot ? 2.0f : 1.0f), glm::vec4(d, std::cos(half)),
+                                glm::vec4(l.colour * l.intensity, l.range), std::cos(half * 0.8f)});
+    }
+    lightsInUse_ = ~0u;
+}
+
+void WorldRenderer::useLightsReaching(const glm::vec3& centre, float radius) {
+    uint32_t mask = 0;
+    for (size_t i = 0; i < frameLights_.size(); ++i) {
+        const ShaderLight& l = frameLights_[i];
+        if (glm::length(glm::vec3(l.pos) - centre) < l.colour.a + radius) mask |= 1u << i;
+    }
+    if (mask == lightsInUse_) return;
+    lightsInUse_ = mask;
+    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
+    float inner[shaders::kMaxLights];
+    int n = 0;
+    for (size_t i = 0; i < frameLights_.size(); ++i) {
+        if (!(mask & (1u << i))) continue;
+        pos[n] = frameLights_[i].pos;
+        dir[n] = frameLights_[i].dir;
+        col[n] = frameLights_[i].colour;
+        inner[n] = frameLights_[i].inner;
+        ++n;
     }
     lit_->set("uLightCount", n);
     if (n > 0) {
@@ -291,8 +326,13 @@ void WorldRenderer::batchOpaque() {
     batches_.clear();
     instances_.clear();
     for (const auto& group : members) {
-        batches_.push_back(
-            {group.front(), static_cast<int>(instances_.size()), static_cast<int>(group.size())});
+        glm::vec3 lo(group.front()->centre), hi(lo);
+        for (const MeshItem* item : group) {
+            lo = glm::min(lo, item->centre - glm::vec3(item->radius));
+            hi = glm::max(hi, item->centre + glm::vec3(item->radius));
+        }
+        batches_.push_back({group.front(), static_cast<int>(instances_.size()),
+                            static_cast<int>(group.size()), (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f});
         for (const MeshItem* item : group) instances_.push_back(instanceOf(*item));
     }
     std::sort(blended_.begin(), blended_.end(),
@@ -365,6 +405,12 @@ void WorldRenderer::end() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     clearBackground();
+    lit_ = &litFor(view_.fog.mode);
+    unlit_ = &unlitFor(view_.fog.mode);
+    if (!lit_->valid() || !unlit_->valid()) {
+        meshes_.endFrame();
+        return;
+    }
 
     batchOpaque();
     uploadInstances();
@@ -375,7 +421,10 @@ void WorldRenderer::end() {
     lit_->set("uViewProj", viewProj_);
     setFogUniforms(*lit_);
     setLightUniforms();
-    for (const Batch& b : batches_) drawInstances(*b.first, b.start, b.count);
+    for (const Batch& b : batches_) {
+        useLightsReaching(b.centre, b.radius);
+        drawInstances(*b.first, b.start, b.count);
+    }
 
     drawSky();
     // Lines write depth so that a rope hides what is behind it.
@@ -389,7 +438,10 @@ void WorldRenderer::end() {
         glDepthMask(GL_FALSE);
         lit_->use();
         int at = static_cast<int>(instances_.size() - blended_.size());
-        for (const auto& item : blended_) drawInstances(item, at++, 1);
+        for (const auto& item : blended_) {
+            useLightsReaching(item.centre, item.radius);
+            drawInstances(item, at++, 1);
+        }
     }
 
     glDepthMask(GL_FALSE);

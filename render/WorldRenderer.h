@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ class WorldRenderer {
         glm::mat4 model;
         MeshStyle style;
         float distance;
+        glm::vec3 centre;  // of its bounding sphere in the world
+        float radius;
     };
     // What the lit shader takes per copy of a mesh.
     struct Instance {
@@ -68,6 +71,8 @@ class WorldRenderer {
     struct Batch {
         const MeshItem* first;
         int start = 0, count = 0;  // in the instance buffer
+        glm::vec3 centre{0};       // a sphere round all its copies
+        float radius = 0;
     };
     struct UnlitVertex {
         glm::vec3 pos;
@@ -77,6 +82,9 @@ class WorldRenderer {
     void clearBackground();
     void drawSky();
     void setLightUniforms();
+    // Of the frame's point and spot lights, those that reach this sphere: a light out of reach
+    // adds nothing, and a shorter loop in the shader is much cheaper on a software renderer.
+    void useLightsReaching(const glm::vec3& centre, float radius);
     void setFogUniforms(const Shader& s);
     void batchOpaque();
     void uploadInstances();
@@ -85,7 +93,14 @@ class WorldRenderer {
     void addQuad(std::vector<UnlitVertex>& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                  const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, bool uvs);
 
-    std::unique_ptr<Shader> lit_, sky_, unlit_;
+    // The lit and unlit shaders of the view's fog mode, built on first use (the game's linear
+    // ones at once).
+    Shader& litFor(FogMode mode);
+    Shader& unlitFor(FogMode mode);
+    std::unique_ptr<Shader> litByFog_[4], unlitByFog_[4];
+    Shader* lit_ = nullptr;  // this frame's
+    Shader* unlit_ = nullptr;
+    std::unique_ptr<Shader> sky_;
     MeshCache meshes_;
     unsigned emptyVao_ = 0;
     unsigned unlitVao_ = 0, unlitVbo_ = 0;
@@ -94,6 +109,12 @@ class WorldRenderer {
     glm::mat4 viewProj_{1};
     glm::vec4 frustum_[6];
     std::vector<LightData> lights_;
+    struct ShaderLight {
+        glm::vec4 pos, dir, colour;  // as the shader takes them; colour.a is the range
+        float inner;
+    };
+    std::vector<ShaderLight> frameLights_;
+    uint32_t lightsInUse_ = ~0u;  // bit i: frameLights_[i] is set in the shader
     std::vector<MeshItem> opaque_, blended_;
     std::vector<Batch> batches_;
     std::vector<Instance> instances_;
