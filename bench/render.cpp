@@ -28,6 +28,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/util/Random.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 #include "services/RainEffect.h"
@@ -65,6 +66,8 @@ struct Game {
         engine = std::make_unique<Engine>();
         engine->time().fixedDeltaTime = 0.02f;
         EngineServices::install(*engine);
+        // As `loghaul --seed 1`: the same weather and the same world at every run.
+        Random::shared().setSeed(1);
         engine->get<Input>().setScreenSize(window->width(), window->height());
         loghaul::content::GameScene::registerScenes(*engine);
         engine->loadScene(loghaul::content::GameScene::kName);
