@@ -26,11 +26,11 @@ const glm::vec4 kBark(0.36f, 0.25f, 0.16f, 1), kBirchBark(0.86f, 0.85f, 0.80f, 1
 const glm::vec4 kSpruce(0.13f, 0.30f, 0.15f, 1), kPine(0.20f, 0.36f, 0.16f, 1),
     kBirch(0.42f, 0.58f, 0.22f, 1);
 
-void addTrunk(MeshBuilder& b, const glm::mat4& at, int kind) {
+void addTrunk(MeshBuilder& b, const glm::mat4& at, int kind, int sides = 5) {
     const float h = ForestBuilder::treeHeight(kind);
     const float r = ForestBuilder::trunkRadius(kind);
     const float length = kind == 0 ? 0.35f * h : (kind == 1 ? 0.75f * h : 0.7f * h);
-    b.frustum(at, r, r * 0.6f, length, 5, kind == 2 ? kBirchBark : kBark, false);
+    b.frustum(at, r, r * 0.6f, length, sides, kind == 2 ? kBirchBark : kBark, false);
 }
 
 void addCrown(MeshBuilder& b, const glm::mat4& at, int kind, float shade) {
@@ -53,6 +53,36 @@ void addCrown(MeshBuilder& b, const glm::mat4& at, int kind, float shade) {
     } else {
         b.ball(at * MeshBuilder::place({0, 0.62f * h, 0}, glm::vec3(0), {0.22f * h, 0.3f * h, 0.22f * h}), 1,
                kBirch * tone);
+    }
+}
+
+// The same tree for far views, its cones of `sides` sides: the fog and the distance hide the
+// rest. A coarse one keeps only the crown's outline.
+void addFarTree(MeshBuilder& b, const glm::mat4& at, int kind, int sides, bool coarse) {
+    const float h = ForestBuilder::treeHeight(kind);
+    if (kind != 0 || !coarse) addTrunk(b, at, kind, coarse ? 3 : 4);
+    if (kind == 0) {
+        if (coarse) {
+            b.frustum(at * MeshBuilder::place({0, 0.18f * h, 0}), 0.30f * h, 0, 0.82f * h, sides, kSpruce,
+                      false);
+            return;
+        }
+        const float widths[3] = {0.30f, 0.24f, 0.17f};
+        const float bases[3] = {0.18f, 0.42f, 0.63f};
+        const float heights[3] = {0.42f, 0.36f, 0.37f};
+        for (int k = 0; k < 3; ++k)
+            b.frustum(at * MeshBuilder::place({0, bases[k] * h, 0}), widths[k] * h, 0, heights[k] * h, sides,
+                      kSpruce, false);
+    } else if (kind == 1) {
+        if (!coarse)
+            b.frustum(at * MeshBuilder::place({0, 0.66f * h, 0}), 0.1f * h, 0.21f * h, 0.12f * h, sides,
+                      kPine, false);
+        b.frustum(at * MeshBuilder::place({0, 0.78f * h, 0}), 0.21f * h, 0, 0.22f * h, sides,
+                  glm::vec4(glm::vec3(kPine) * 1.1f, 1), false);
+    } else {
+        b.frustum(at * MeshBuilder::place({0, 0.32f * h, 0}), 0.08f * h, 0.22f * h, 0.3f * h, sides, kBirch,
+                  false);
+        b.frustum(at * MeshBuilder::place({0, 0.62f * h, 0}), 0.22f * h, 0, 0.3f * h, sides, kBirch, false);
     }
 }
 
@@ -128,18 +158,13 @@ std::pair<int, int> squareOf(const TreeSpot& t) {
             static_cast<int>(std::floor(t.position.z / ForestBuilder::kBatchSquare))};
 }
 
-// The batched forest: every tree that is not an object of its own, one mesh per square.
-GameContent::Meshes buildBatches(GameContent& content) {
+// The batched forest: every tree that is not an object of its own, one mesh per square, from
+// the tree models of each kind (at scale 1, so each tree is a copy rather than a rebuild).
+// Every call lists the same squares in the same order.
+GameContent::Meshes buildBatches(GameContent& content, const std::array<std::shared_ptr<Mesh>, 3>& models,
+                                 const std::string& prefix) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
-    // Models at scale 1, so each tree is a copy rather than a rebuild.
-    std::array<std::shared_ptr<Mesh>, 3> models;
-    for (int k = 0; k < 3; ++k) {
-        MeshBuilder m;
-        addTrunk(m, glm::mat4(1), k);
-        addCrown(m, glm::mat4(1), k, 1.0f);
-        models[k] = m.build("Tree");
-    }
     std::map<std::pair<int, int>, size_t> sizes;
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kBreakableReach)
@@ -154,9 +179,40 @@ GameContent::Meshes buildBatches(GameContent& content) {
     }
     GameContent::Meshes out;
     for (auto& [key, b] : squares)
-        out.push_back(b.take("Forest" + std::to_string(key.first) + "_" + std::to_string(key.second)));
+        out.push_back(b.take(prefix + std::to_string(key.first) + "_" + std::to_string(key.second)));
     return out;
 }
+
+std::array<std::shared_ptr<Mesh>, 3> treeModels() {
+    std::array<std::shared_ptr<Mesh>, 3> models;
+    for (int k = 0; k < 3; ++k) {
+        MeshBuilder m;
+        addTrunk(m, glm::mat4(1), k);
+        addCrown(m, glm::mat4(1), k, 1.0f);
+        models[k] = m.build("Tree");
+    }
+    return models;
+}
+
+std::array<std::shared_ptr<Mesh>, 3> farTreeModels(int sides, bool coarse) {
+    std::array<std::shared_ptr<Mesh>, 3> models;
+    for (int k = 0; k < 3; ++k) {
+        MeshBuilder m;
+        addFarTree(m, glm::mat4(1), k, sides, coarse);
+        models[k] = m.build("FarTree");
+    }
+    return models;
+}
+
+// The batches' far views: from each distance (eye to the square's bounds), trees of fewer sides.
+struct ForestLod {
+    const char* key;
+    int sides;
+    bool coarse;
+    float distance;
+};
+constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
+                                     {"ForestBatchesFar", 5, true, 300.0f}};
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
@@ -221,9 +277,18 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
         }
         return m;
     });
-    for (const auto& mesh : content.cached("ForestBatches", [&] { return buildBatches(content); })) {
-        GameObject& o = scene.create(mesh->name(), &batches.transform());
-        o.addComponent<MeshRenderer>(mesh);
+    const GameContent::Meshes& full =
+        content.cached("ForestBatches", [&] { return buildBatches(content, treeModels(), "Forest"); });
+    std::vector<const GameContent::Meshes*> far;
+    for (const ForestLod& lod : kForestLods)
+        far.push_back(&content.cached(lod.key, [&] {
+            return buildBatches(content, farTreeModels(lod.sides, lod.coarse), std::string(lod.key) + "_");
+        }));
+    for (size_t k = 0; k < full.size(); ++k) {
+        GameObject& o = scene.create(full[k]->name(), &batches.transform());
+        auto& r = o.addComponent<MeshRenderer>(full[k]);
+        for (size_t l = 0; l < far.size(); ++l)
+            if (k < far[l]->size()) r.lods.push_back({(*far[l])[k], kForestLods[l].distance});
     }
 
     int breakableCount = 0, ropeCount = 0;

@@ -7,6 +7,7 @@
 #include "content/ContentNames.h"
 #include "content/GameContent.h"
 #include "content/MeshBuilder.h"
+#include "content/map/TerrainMesh.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -49,6 +50,36 @@ std::shared_ptr<Mesh> outerPlain(const MapLayout& map) {
     return b.build("OuterPlain");
 }
 
+// Far views of the chunks: every 2nd, 4th and 8th sample, from these distances on.
+struct ChunkLod {
+    int step;
+    float distance;
+};
+constexpr ChunkLod kChunkLods[] = {{2, 150.0f}, {4, 350.0f}, {8, 650.0f}};
+// Deep enough to close the crack beside a finer chunk on the map's steepest slopes.
+constexpr float kSkirt = 8.0f;
+
+const GameContent::Meshes& coarseChunks(GameContent& content, int step) {
+    return content.cached("TerrainChunksStep" + std::to_string(step), [&] {
+        const Terrain& terrain = content.map().terrain();
+        const int cells = (terrain.samplesX() - 1) / GameContent::kTerrainChunks;
+        GameContent::Meshes out;
+        for (int cz = 0; cz < GameContent::kTerrainChunks; ++cz)
+            for (int cx = 0; cx < GameContent::kTerrainChunks; ++cx) {
+                TerrainMesh part = terrain.buildCoarseRegion(cx * cells, cz * cells, cells, step, kSkirt);
+                auto mesh = std::make_shared<Mesh>("TerrainChunk" +
+                                                   std::to_string(cz * GameContent::kTerrainChunks + cx) +
+                                                   "Step" + std::to_string(step));
+                mesh->setVertices(std::move(part.positions));
+                mesh->setNormals(std::move(part.normals));
+                mesh->setColours(std::move(part.colors));
+                mesh->setTriangles(std::move(part.indices));
+                out.push_back(std::move(mesh));
+            }
+        return out;
+    });
+}
+
 }  // namespace
 
 GameObject& TerrainBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
@@ -61,11 +92,16 @@ GameObject& TerrainBuilder::build(Scene& scene, GameContent& content, Transform*
     field.setCenter({terrain.origin().x, 0, terrain.origin().y});
     field.friction = 0.6f;
 
-    int k = 0;
-    for (const auto& chunk : content.terrainChunks()) {
-        GameObject& o = scene.create("Chunk" + std::to_string(k++), &root.transform());
+    const auto& chunks = content.terrainChunks();
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        GameObject& o = scene.create("Chunk" + std::to_string(k), &root.transform());
         o.layer = layers::Ground;
-        o.addComponent<MeshRenderer>(chunk).wettable = true;
+        auto& r = o.addComponent<MeshRenderer>(chunks[k]);
+        r.wettable = true;
+        for (const ChunkLod& lod : kChunkLods) {
+            const GameContent::Meshes& coarse = coarseChunks(content, lod.step);
+            if (k < coarse.size()) r.lods.push_back({coarse[k], lod.distance});
+        }
     }
     GameObject& plain = scene.create("OuterPlain", &root.transform());
     plain.addComponent<MeshRenderer>(outerPlain(content.map())).wettable = true;

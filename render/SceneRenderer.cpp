@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
 #include <epoxy/gl.h>
 
 #include "platform/core/Log.h"
@@ -69,9 +72,33 @@ void SceneRenderer::render(Scene& scene, int width, int height) {
     for (Camera* c : cameras) renderCamera(scene, *c, width, height);
 }
 
+namespace {
+
+// From the eye to the nearest point of the mesh's bounds placed in the world.
+float distanceToBounds(const Mesh& mesh, const glm::mat4& model, const glm::vec3& eye) {
+    const Bounds b = mesh.bounds();
+    const glm::vec3 centre(model * glm::vec4(b.center(), 1.0f));
+    const glm::vec3 half = b.size() * 0.5f;
+    const glm::vec3 reach = glm::abs(glm::vec3(model[0])) * half.x + glm::abs(glm::vec3(model[1])) * half.y +
+                            glm::abs(glm::vec3(model[2])) * half.z;
+    return glm::length(glm::max(glm::abs(eye - centre) - reach, glm::vec3(0)));
+}
+
+const Mesh& meshToDraw(const MeshRenderer& m, const glm::mat4& model, const glm::vec3& eye) {
+    if (m.lods.empty()) return *m.mesh;
+    const float d = distanceToBounds(*m.mesh, model, eye);
+    const Mesh* chosen = m.mesh.get();
+    for (const MeshRenderer::Lod& lod : m.lods)
+        if (lod.mesh && d >= lod.distance) chosen = lod.mesh.get();
+    return *chosen;
+}
+
+}  // namespace
+
 void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int height) {
     camera.setScreenSize(width, height);
-    world_.begin(viewOf(scene, camera), lightsOf(scene));
+    const ViewSetup view = viewOf(scene, camera);
+    world_.begin(view, lightsOf(scene));
     for (const MeshRenderer* m : scene.findComponents<MeshRenderer>()) {
         if (!m->drawable()) continue;
         MeshStyle style;
@@ -80,7 +107,8 @@ void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int he
         style.vertexColours = m->vertexColours;
         style.rutDarkening = m->rutDarkening;
         style.wettable = m->wettable;
-        world_.drawMesh(*m->mesh, m->transform().localToWorld(), style);
+        const glm::mat4 model = m->transform().localToWorld();
+        world_.drawMesh(meshToDraw(*m, model, view.eye), model, style);
     }
     for (const LineRenderer* l : scene.findComponents<LineRenderer>())
         world_.drawLine(l->worldPoints(), l->startWidth, l->endWidth, l->startColour, l->endColour);

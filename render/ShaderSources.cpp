@@ -2,38 +2,67 @@
 
 namespace render::shaders {
 
-// Shared by the lit and unlit fragment shaders.
-#define LOGHAUL_FOG_GLSL                                                                                  \
-    "uniform int uFogMode;\n"                                                                             \
-    "uniform vec3 uFogColour;\n"                                                                          \
-    "uniform vec3 uFogParams;\n" /* start, end, density */                                                \
-    "uniform vec3 uEye;\n"                                                                                \
-    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                               \
-    "    if (uFogMode == 0) return c;\n"                                                                  \
-    "    float d = length(world - uEye);\n"                                                               \
-    "    float f;\n"                                                                                      \
-    "    if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, " \
-    "1.0);\n"                                                                                             \
-    "    else if (uFogMode == 2) f = exp(-uFogParams.z * d);\n"                                           \
-    "    else { float k = uFogParams.z * d; f = exp(-k * k); }\n"                                         \
-    "    return mix(uFogColour, c, f);\n"                                                                 \
+// Shared by the lit and unlit fragment shaders. With FOG_MODE defined (withFogMode), only that
+// mode's formula is compiled: a software renderer computes every side of a branch.
+#define LOGHAUL_FOG_GLSL                                                                         \
+    "uniform int uFogMode;\n"                                                                    \
+    "uniform vec3 uFogColour;\n"                                                                 \
+    "uniform vec3 uFogParams;\n" /* start, end, density */                                       \
+    "uniform vec3 uEye;\n"                                                                       \
+    "float fogLinear(float d) {\n"                                                               \
+    "    return clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);\n" \
+    "}\n"                                                                                        \
+    "float fogExp(float d) { return exp(-uFogParams.z * d); }\n"                                 \
+    "float fogExp2(float d) { float k = uFogParams.z * d; return exp(-k * k); }\n"               \
+    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                      \
+    "#if !defined(FOG_MODE)\n"                                                                   \
+    "    if (uFogMode == 0) return c;\n"                                                         \
+    "    float d = length(world - uEye);\n"                                                      \
+    "    float f = uFogMode == 1 ? fogLinear(d) : (uFogMode == 2 ? fogExp(d) : fogExp2(d));\n"   \
+    "#elif FOG_MODE == 0\n"                                                                      \
+    "    return c;\n"                                                                            \
+    "#else\n"                                                                                    \
+    "    float d = length(world - uEye);\n"                                                      \
+    "#if FOG_MODE == 1\n"                                                                        \
+    "    float f = fogLinear(d);\n"                                                              \
+    "#elif FOG_MODE == 2\n"                                                                      \
+    "    float f = fogExp(d);\n"                                                                 \
+    "#else\n"                                                                                    \
+    "    float f = fogExp2(d);\n"                                                                \
+    "#endif\n"                                                                                   \
+    "#endif\n"                                                                                   \
+    "#if !defined(FOG_MODE) || FOG_MODE != 0\n"                                                  \
+    "    return mix(uFogColour, c, f);\n"                                                        \
+    "#endif\n"                                                                                   \
     "}\n"
+
+std::string withFogMode(std::string_view source, int mode) {
+    std::string out(source);
+    const size_t line = out.find('\n');
+    out.insert(line == std::string::npos ? out.size() : line + 1,
+               "#define FOG_MODE " + std::to_string(mode) + "\n");
+    return out;
+}
 
 const char* const litVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
-uniform mat4 uModel;
+// Per instance: many copies of one mesh go in one draw.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
+flat out vec4 vTint;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vColour = aColour;
+    vTint = aTint;
     gl_Position = uViewProj * w;
 }
 )";
@@ -44,8 +73,8 @@ const char* const litFragment =
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
+flat in vec4 vTint;
 out vec4 fragColour;
-uniform vec4 uTint;
 uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
 uniform float uRutDarkening;
 uniform int uLit;
@@ -60,7 +89,7 @@ uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: range
 uniform float uLightInner[MAX_LIGHTS];  // cos of the inner half angle
 
 void main() {
-    vec4 base = uTint;
+    vec4 base = vTint;
     if (uColourUse == 0) base *= vColour;
     else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
     // Wet ground is darker and catches the sun's glint.
@@ -86,7 +115,9 @@ void main() {
         c *= light;
         if (uWetness > 0.0) {
             vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
-            c += uSunColour * (pow(max(dot(n, h), 0.0), 60.0) * 0.5 * uWetness);
+            // pow(s, 60) by squaring: far cheaper than exp and log in software.
+            float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+            c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
         }
     }
     fragColour = vec4(applyFog(c, vWorld), base.a);
@@ -94,28 +125,30 @@ void main() {
 )";
 
 const char* const skyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
-    // One triangle that covers the screen.
+    // One triangle that covers the screen, on the far plane: drawn after the opaque world, only
+    // where nothing else is. The ray from near to far is linear across the screen, so it is
+    // interpolated rather than unprojected for every pixel.
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const skyFragment = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColour;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
     float s = max(dot(dir, uSunDir), 0.0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace render::shaders {
 
 inline constexpr int kMaxLights = 8;
@@ -12,5 +15,9 @@ extern const char* const unlitVertex;
 extern const char* const unlitFragment;
 extern const char* const canvasVertex;
 extern const char* const canvasFragment;
+
+// The source with FOG_MODE defined after its #version line: the lit and unlit fragment shaders
+// then compile that fog mode's formula only.
+std::string withFogMode(std::string_view source, int mode);
 
 }  // namespace render::shaders

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <tuple>
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
@@ -15,12 +18,13 @@
 namespace render {
 
 WorldRenderer::WorldRenderer() {
-    lit_ = std::make_unique<Shader>("lit", shaders::litVertex, shaders::litFragment);
+    lit_ = &litFor(FogMode::Linear);
     sky_ = std::make_unique<Shader>("sky", shaders::skyVertex, shaders::skyFragment);
-    unlit_ = std::make_unique<Shader>("unlit", shaders::unlitVertex, shaders::unlitFragment);
+    unlit_ = &unlitFor(FogMode::Linear);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &unlitVao_);
     glGenBuffers(1, &unlitVbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(unlitVao_);
     glBindBuffer(GL_ARRAY_BUFFER, unlitVbo_);
     glEnableVertexAttribArray(0);
@@ -39,6 +43,23 @@ WorldRenderer::~WorldRenderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &unlitVao_);
     glDeleteBuffers(1, &unlitVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
+}
+
+Shader& WorldRenderer::litFor(FogMode mode) {
+    const int m = std::clamp(static_cast<int>(mode), 0, 3);
+    if (!litByFog_[m])
+        litByFog_[m] = std::make_unique<Shader>("lit", shaders::litVertex,
+                                                shaders::withFogMode(shaders::litFragment, m));
+    return *litByFog_[m];
+}
+
+Shader& WorldRenderer::unlitFor(FogMode mode) {
+    const int m = std::clamp(static_cast<int>(mode), 0, 3);
+    if (!unlitByFog_[m])
+        unlitByFog_[m] = std::make_unique<Shader>("unlit", shaders::unlitVertex,
+                                                  shaders::withFogMode(shaders::unlitFragment, m));
+    return *unlitByFog_[m];
 }
 
 bool WorldRenderer::valid() const {
@@ -102,7 +123,7 @@ void WorldRenderer::drawMesh(const platform::Mesh& mesh, const glm::mat4& model,
         }
     }
     float distance = glm::length(centre - view_.eye);
-    MeshItem item{&mesh, model, style, distance};
+    MeshItem item{&mesh, model, style, distance, centre, radius};
     if (style.tint.a < 0.999f)
         blended_.push_back(item);
     else
@@ -193,14 +214,19 @@ void WorldRenderer::drawFlare(const glm::vec3& position, const glm::vec3& colour
             p - right * h + up * h, c, c, true);
 }
 
-void WorldRenderer::drawBackground() {
+void WorldRenderer::clearBackground() {
     const glm::vec4& cc = view_.clearColour;
     glClearColor(cc.r, cc.g, cc.b, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void WorldRenderer::drawSky() {
     if (view_.background != BackgroundMode::Sky) return;
-    glDisable(GL_DEPTH_TEST);
+    // On the far plane, behind everything drawn: only the pixels left empty pay for its shading.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     sky_->use();
     sky_->set("uInvViewProj", glm::inverse(viewProj_));
@@ -238,19 +264,37 @@ void WorldRenderer::setLightUniforms() {
     lit_->set("uAmbient", view_.ambient);
     lit_->set("uSunDir", sunDir);
     lit_->set("uSunColour", sunColour);
-    int n = static_cast<int>(sel.local.size());
-    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
-    float inner[shaders::kMaxLights];
-    for (int i = 0; i < n; ++i) {
-        const LightData& l = *sel.local[i];
+    frameLights_.clear();
+    for (const LightData* light : sel.local) {
+        const LightData& l = *light;
         bool spot = l.kind == LightKind::Spot;
         float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
         glm::vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
-        pos[i] = glm::vec4(l.position, spot ? 2.0f : 1.0f);
-        dir[i] = glm::vec4(d, std::cos(half));
-        col[i] = glm::vec4(l.colour * l.intensity, l.range);
         // The edge softens over the outer fifth of the cone.
-        inner[i] = std::cos(half * 0.8f);
+        frameLights_.push_back({glm::vec4(l.position, spot ? 2.0f : 1.0f), glm::vec4(d, std::cos(half)),
+                                glm::vec4(l.colour * l.intensity, l.range), std::cos(half * 0.8f)});
+    }
+    lightsInUse_ = ~0u;
+}
+
+void WorldRenderer::useLightsReaching(const glm::vec3& centre, float radius) {
+    uint32_t mask = 0;
+    for (size_t i = 0; i < frameLights_.size(); ++i) {
+        const ShaderLight& l = frameLights_[i];
+        if (glm::length(glm::vec3(l.pos) - centre) < l.colour.a + radius) mask |= 1u << i;
+    }
+    if (mask == lightsInUse_) return;
+    lightsInUse_ = mask;
+    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
+    float inner[shaders::kMaxLights];
+    int n = 0;
+    for (size_t i = 0; i < frameLights_.size(); ++i) {
+        if (!(mask & (1u << i))) continue;
+        pos[n] = frameLights_[i].pos;
+        dir[n] = frameLights_[i].dir;
+        col[n] = frameLights_[i].colour;
+        inner[n] = frameLights_[i].inner;
+        ++n;
     }
     lit_->set("uLightCount", n);
     if (n > 0) {
@@ -261,26 +305,75 @@ void WorldRenderer::setLightUniforms() {
     }
 }
 
-void WorldRenderer::drawMeshItem(const MeshItem& item) {
+void WorldRenderer::batchOpaque() {
+    // Near to far, so that the depth test spares the shading of what is hidden; a batch goes
+    // where its nearest copy would.
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const MeshItem& a, const MeshItem& b) { return a.distance < b.distance; });
+    using Key = std::tuple<const platform::Mesh*, int, bool, float, bool>;
+    std::map<Key, size_t> index;
+    std::vector<std::vector<const MeshItem*>> members;
+    for (const MeshItem& item : opaque_) {
+        const MeshStyle& st = item.style;
+        Key key{item.mesh, static_cast<int>(st.vertexColours), st.lit, st.rutDarkening, st.wettable};
+        auto [it, added] = index.try_emplace(key, members.size());
+        if (added) members.emplace_back();
+        members[it->second].push_back(&item);
+    }
+    auto instanceOf = [](const MeshItem& item) {
+        return Instance{item.model, glm::inverseTranspose(glm::mat3(item.model)), item.style.tint};
+    };
+    batches_.clear();
+    instances_.clear();
+    for (const auto& group : members) {
+        glm::vec3 lo(group.front()->centre), hi(lo);
+        for (const MeshItem* item : group) {
+            lo = glm::min(lo, item->centre - glm::vec3(item->radius));
+            hi = glm::max(hi, item->centre + glm::vec3(item->radius));
+        }
+        batches_.push_back({group.front(), static_cast<int>(instances_.size()),
+                            static_cast<int>(group.size()), (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f});
+        for (const MeshItem* item : group) instances_.push_back(instanceOf(*item));
+    }
+    std::sort(blended_.begin(), blended_.end(),
+              [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
+    for (const MeshItem& item : blended_) instances_.push_back(instanceOf(item));
+}
+
+void WorldRenderer::uploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(Instance), instances_.data(), GL_STREAM_DRAW);
+}
+
+void WorldRenderer::drawInstances(const MeshItem& item, int start, int count) {
     bool uploaded = false;
     const MeshCache::Gpu* gpu = meshes_.get(*item.mesh, &uploaded);
     if (uploaded) ++stats_.meshUploads;
     if (!gpu) {
-        ++stats_.skippedMeshes;
+        stats_.skippedMeshes += count;
         return;
     }
-    lit_->set("uModel", item.model);
-    lit_->set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
-    lit_->set("uTint", item.style.tint);
     lit_->set("uColourUse", static_cast<int>(item.style.vertexColours));
     lit_->set("uRutDarkening", item.style.rutDarkening);
     lit_->set("uLit", item.style.lit ? 1 : 0);
     lit_->set("uWetness", item.style.wettable ? std::clamp(view_.wetness, 0.0f, 1.0f) : 0.0f);
     glBindVertexArray(gpu->vao);
-    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = static_cast<size_t>(start) * sizeof(Instance);
+    auto attribute = [&](unsigned location, int size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    for (unsigned c = 0; c < 4; ++c) attribute(3 + c, 4, offsetof(Instance, model) + c * sizeof(glm::vec4));
+    for (unsigned c = 0; c < 3; ++c)
+        attribute(7 + c, 3, offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3));
+    attribute(10, 4, offsetof(Instance, tint));
+    glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats_.drawCalls;
-    ++stats_.meshes;
-    stats_.triangles += gpu->indexCount / 3;
+    stats_.meshes += count;
+    stats_.triangles += static_cast<long long>(gpu->indexCount / 3) * count;
 }
 
 void WorldRenderer::drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive) {
@@ -311,8 +404,16 @@ void WorldRenderer::end() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    drawBackground();
+    clearBackground();
+    lit_ = &litFor(view_.fog.mode);
+    unlit_ = &unlitFor(view_.fog.mode);
+    if (!lit_->valid() || !unlit_->valid()) {
+        meshes_.endFrame();
+        return;
+    }
 
+    batchOpaque();
+    uploadInstances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -320,19 +421,27 @@ void WorldRenderer::end() {
     lit_->set("uViewProj", viewProj_);
     setFogUniforms(*lit_);
     setLightUniforms();
-    for (const auto& item : opaque_) drawMeshItem(item);
+    for (const Batch& b : batches_) {
+        useLightsReaching(b.centre, b.radius);
+        drawInstances(*b.first, b.start, b.count);
+    }
 
+    drawSky();
     // Lines write depth so that a rope hides what is behind it.
+    glDepthMask(GL_TRUE);
     drawUnlit(lineVerts_, false, false);
 
     if (!blended_.empty()) {
-        std::sort(blended_.begin(), blended_.end(),
-                  [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
+        glEnable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         lit_->use();
-        for (const auto& item : blended_) drawMeshItem(item);
+        int at = static_cast<int>(instances_.size() - blended_.size());
+        for (const auto& item : blended_) {
+            useLightsReaching(item.centre, item.radius);
+            drawInstances(item, at++, 1);
+        }
     }
 
     glDepthMask(GL_FALSE);

@@ -157,6 +157,35 @@ TerrainMesh Terrain::buildRegion(int i0, int j0, int cells) const {
     return buildGrid(i0, j0, 1, cells + 1);
 }
 
+TerrainMesh Terrain::buildCoarseRegion(int i0, int j0, int cells, int step, float skirt) const {
+    i0 = std::clamp(i0, 0, kSamples - 1);
+    j0 = std::clamp(j0, 0, kSamples - 1);
+    cells = std::clamp(cells, 0, std::min(kSamples - 1 - i0, kSamples - 1 - j0));
+    step = std::max(1, step);
+    const int n = cells / step + 1;
+    TerrainMesh mesh = buildGrid(i0, j0, step, n);
+    if (n < 2 || skirt <= 0) return mesh;
+    // The rim once round, each vertex with a copy below it; a quad between each pair.
+    std::vector<std::uint32_t> rim;
+    for (int a = 0; a + 1 < n; ++a) rim.push_back(static_cast<std::uint32_t>(a));
+    for (int b = 0; b + 1 < n; ++b) rim.push_back(static_cast<std::uint32_t>(b * n + n - 1));
+    for (int a = n - 1; a > 0; --a) rim.push_back(static_cast<std::uint32_t>((n - 1) * n + a));
+    for (int b = n - 1; b > 0; --b) rim.push_back(static_cast<std::uint32_t>(b * n));
+    const auto first = static_cast<std::uint32_t>(mesh.positions.size());
+    for (std::uint32_t v : rim) {
+        mesh.positions.push_back(mesh.positions[v] - glm::vec3(0, skirt, 0));
+        mesh.normals.push_back(mesh.normals[v]);
+        mesh.colors.push_back(mesh.colors[v]);
+    }
+    const auto count = static_cast<std::uint32_t>(rim.size());
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t next = (k + 1) % count;
+        const std::uint32_t top0 = rim[k], top1 = rim[next], low0 = first + k, low1 = first + next;
+        mesh.indices.insert(mesh.indices.end(), {top0, low0, top1, top1, low0, low1});
+    }
+    return mesh;
+}
+
 TerrainMesh Terrain::buildGrid(int i0, int j0, int step, int n) const {
     TerrainMesh mesh;
     mesh.positions.reserve(static_cast<size_t>(n) * n);

@@ -64,6 +64,9 @@ class Terrain {
     // The part of buildMesh(1) over `cells` x `cells` quads from sample (i0, j0), indexed from 0:
     // the same vertices and triangles, without building the whole grid.
     TerrainMesh buildRegion(int i0, int j0, int cells) const;
+    // The same square with every `step`-th sample only (step divides cells), for far views; a
+    // skirt hangs `skirt` metres down from its rim to hide the cracks beside finer neighbours.
+    TerrainMesh buildCoarseRegion(int i0, int j0, int cells, int step, float skirt) const;
 
   private:
     // n x n samples, every `step`-th from (i0, j0).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <glm/vec4.hpp>
 
@@ -25,6 +26,13 @@ class MeshRenderer : public Component {
     VertexColourUse vertexColours = VertexColourUse::Multiply;
     float rutDarkening = 0.55f;  // Ruts: how dark a fully pressed vertex gets
     bool wettable = false;       // ground that the scene's wetness darkens and makes glossy
+    // Coarser stand-ins for far views, nearest first: beyond `distance` metres from the eye to
+    // the mesh's bounds, `mesh` is drawn instead. Drawing only: colliders keep the full mesh.
+    struct Lod {
+        std::shared_ptr<Mesh> mesh;
+        float distance = 0;
+    };
+    std::vector<Lod> lods;
 
     // Drawn this frame: visible, active and enabled, with a mesh.
     bool drawable() const { return visible && mesh && isActiveAndEnabled(); }

@@ -311,3 +311,37 @@ TEST_F(SceneFixture, StreakParticlesAreStretchedAlongTheirMotion) {
         engine.runFrames(1, 1.0 / 60.0);
     }
 }
+
+TEST_F(SceneFixture, CopiesOfOneMeshInOneStyleShareOneDrawAndKeepTheirTints) {
+    // A row of boxes like the truck's, each its own object and colour, to the truck's left.
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& o = engine.scene().create("RowBox" + std::to_string(i));
+        o.transform().setPosition(glm::vec3(-6.0f - 3.0f * i, hills(-6.0f - 3.0f * i, 0) + 0.75f, 0));
+        row.push_back(&o.addComponent<MeshRenderer>(boxMesh, glm::vec4(0.1f, 0.2f, 0.9f, 1)));
+    }
+    const Bitmap b = frame("scene_instanced.png");
+    const auto& s = renderer->sceneRenderer().stats();
+    EXPECT_EQ(s.meshes, 8);
+    // The ground, all seven boxes, the sky.
+    EXPECT_EQ(s.drawCalls, 3);
+    EXPECT_TRUE(reddish(b.at(320, 200))) << "the truck keeps its own tint in the shared draw";
+    const int blue = count(
+        b, [](Rgba c) { return c.b > 120 && c.b > 2 * c.r; }, 0, 0, 280);
+    EXPECT_GT(blue, 800) << "the row is drawn in its tint";
+}
+
+TEST_F(SceneFixture, FarViewsDrawTheCoarserStandIns) {
+    // A two-triangle stand-in from 40 m on: the far camera draws it instead of the box.
+    auto quad = Primitives::plane(2.5f, 7.0f, 1, 1, glm::vec4(1));
+    ASSERT_EQ(quad->triangles().size(), 6u);
+    box->lods.push_back({quad, 40.0f});
+    const long long full = static_cast<long long>(boxMesh->triangles().size() / 3);
+    frame("");
+    const long long near = renderer->sceneRenderer().stats().triangles;
+    camera->transform().setPosition(glm::vec3(0, hills(0, -80) + 12, -80));
+    camera->transform().lookAt(box->transform().position());
+    frame("");
+    const long long far = renderer->sceneRenderer().stats().triangles;
+    EXPECT_EQ(near - far, full - 2) << "near " << near << ", far " << far;
+}
