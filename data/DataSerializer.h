@@ -46,6 +46,7 @@ class DataSerializer {
             nrbf::Graph& g = scratchGraph();
             T::toGraph(objectToWrite, g, SaveFormat::libraryName());
             nrbf::writeStream(g, bytes);
+            g.clearObjects();  // it may refer to the object's arrays
         } catch (const std::exception& e) {
             throw SerializationError(filePath + ": the object cannot be recorded: " + e.what());
         }

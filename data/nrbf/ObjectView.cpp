@@ -112,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> asByteArray(const Graph& g, const Value
 
 CopyBudget::CopyBudget(const Graph& g)
     : limit_(g.nodes.size() * sizeof(Node) + g.values.size() * sizeof(Value) + g.text.size() +
-             g.bytes.size() + (std::uint64_t{1} << 20)),
+             g.arrayBytes() + (std::uint64_t{1} << 20)),
       left_(limit_) {}
 
 void CopyBudget::spend(std::uint64_t bytes, std::string_view what) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -22,13 +23,12 @@ class StreamWriter {
         queue_.clear();
         strings_.clear();
         base_ = out_.size();
-        out_.resize(base_ + 64 + g.text.size() + g.bytes.size() + 4 * g.values.size() +
-                    128 * g.classes.size());
-        cur_ = out_.data() + base_;
-        end_ = out_.data() + out_.size();
+        // Reserved, not filled: the bytes are written once, where they go.
+        out_.reserve(base_ + sizeBound());
+        cur_ = end_ = out_.data() + base_;
     }
     // A write that fails part way leaves `out` as it was.
-    ~StreamWriter() { out_.resize(done_ ? static_cast<std::size_t>(cur_ - out_.data()) : base_); }
+    ~StreamWriter() { out_.resize(done_ ? at() : base_); }
 
     void run() {
         u8(0);
@@ -59,7 +59,8 @@ class StreamWriter {
         if (n >= g_.nodes.size())
             throw std::invalid_argument("reference to node " + std::to_string(n) + ", which does not exist");
     }
-    // Room for `n` more bytes at pos_.
+    // Room for `n` more bytes at cur_. The vector grows by a small zeroed window at a time, so a
+    // byte is written twice at most while it is small, and bulk copies go straight to the end.
     std::uint8_t* room(std::size_t n) {
         if (static_cast<std::size_t>(end_ - cur_) < n) [[unlikely]]
             grow(n);
@@ -67,11 +68,43 @@ class StreamWriter {
         cur_ += n;
         return p;
     }
+    std::size_t at() const { return static_cast<std::size_t>(cur_ - out_.data()); }
+    static constexpr std::size_t kWindow = 512;
     __attribute__((noinline)) void grow(std::size_t n) {
-        const auto at = static_cast<std::size_t>(cur_ - out_.data());
-        out_.resize(std::max(out_.size() * 2, at + n));
-        cur_ = out_.data() + at;
+        const std::size_t pos = at();
+        out_.resize(pos + n + kWindow);
+        cur_ = out_.data() + pos;
         end_ = out_.data() + out_.size();
+    }
+    // Appends without zeroing first.
+    void bulk(const std::uint8_t* p, std::size_t n) {
+        if (n < kWindow) {
+            std::memcpy(room(n), p, n);
+            return;
+        }
+        out_.resize(at());
+        out_.insert(out_.end(), p, p + n);
+        cur_ = end_ = out_.data() + out_.size();
+    }
+
+    // The stream's size, or a little more: every record at its longest but value-type objects
+    // shared by several members (each use writes a copy; the buffer then grows).
+    std::size_t sizeBound() const {
+        auto lps = [](std::size_t n) { return n + 5; };
+        std::size_t n = 64;
+        for (const std::string& l : g_.libraries) n += 5 + lps(l.size());
+        for (const ClassLayout& c : g_.classes) {
+            n += 13 + lps(c.name.size());
+            for (const std::string& m : c.memberNames) n += lps(m.size());
+            for (const MemberType& t : c.memberTypes) n += 1 + 4 + lps(t.className.size());
+        }
+        // Per node its record's header (an array's names its element class); per value a tag, a
+        // type and eight bytes, or a reference.
+        for (const Node& node : g_.nodes)
+            if (node.kind == NodeKind::Array && node.type < g_.elementTypes.size())
+                n += lps(g_.elementTypes[node.type].className.size()) + 4;
+        n += 29 * g_.nodes.size() + 10 * g_.values.size() + g_.text.size();
+        return n + g_.arrayBytes();
     }
     void u8(std::uint8_t v) { *room(1) = v; }
     template <class T>
@@ -359,9 +392,9 @@ class StreamWriter {
         i32(id);
         i32(static_cast<std::int32_t>(node.count / static_cast<std::uint32_t>(size)));
         u8(static_cast<std::uint8_t>(node.primitive));
-        // The pool holds the elements little-endian already.
-        const std::uint8_t* p = g_.bytes.data() + node.first;
-        bytes(p, node.count);
+        // The graph holds the elements little-endian already.
+        const auto raw = g_.raw(n);
+        bulk(raw.data(), raw.size());
     }
 
     // The reference writer's counter moves on every identity lookup of an object already met,
