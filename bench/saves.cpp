@@ -1,12 +1,11 @@
 // Reading and writing the two save files in memory: a 40-level "GameData.dat" and a profile with a
 // 256 x 256 fog map, the shapes the game saves. "Read" and "Write" are the game's own path
 // (DataSerializer without the file): the stream and the game's classes turned into a graph and
-// back; "Graph" is the stream alone. The targets are 25 times the reference serializer's speed on
-// the same shapes (vs_reference: how many times faster than it). Profile1024 is a 1024 x 1024
-// fog; its write should take at most 1.5 times one copy of the fog's bytes (vs_copy, measured in
-// the same run, and FogCopy).
-// "Worst" are the hostile files of the memory tests: the reader, the save tool's dump and the
-// game's loaders on each, which read them or refuse them.
+// back; "Graph" is the stream alone (the reader copying every array). The targets are 25 times the reference
+// serializer's speed on the same shapes (vs_reference: how many times faster than it). Profile1024 is a 1024
+// x 1024 fog; its write should take at most 1.5 times one copy of the fog's bytes (vs_copy, measured in the
+// same run, and FogCopy). "Worst" are the hostile files of the memory tests: the reader, the save tool's dump
+// and the game's loaders on each, which read them or refuse them.
 
 #include <benchmark/benchmark.h>
 
@@ -124,7 +123,7 @@ void readModel(benchmark::State& state, const T& o) {
     const auto bytes = streamOf(o);
     nrbf::Graph g;
     for (auto _ : state) {
-        nrbf::readStream(bytes, g);
+        nrbf::readStreamBorrowing(bytes, g);  // as DataSerializer reads a file's bytes
         auto back = T::fromGraph(g, g.root);
         benchmark::DoNotOptimize(back);
     }

@@ -182,7 +182,10 @@ class Graph {
         const auto first = static_cast<std::uint32_t>(values.size());
         if (count > 0xfffffff0u - first) tooLarge();
         nodes.push_back({kind, PrimitiveType::None, type, first, count});
-        values.resize(values.size() + count);
+        if (count <= 16 && values.capacity() - values.size() >= count)
+            for (std::uint32_t i = 0; i < count; ++i) values.emplace_back();  // inline, unlike resize
+        else
+            values.resize(values.size() + count);
         return static_cast<NodeId>(nodes.size() - 1);
     }
     [[noreturn]] static void tooLarge();

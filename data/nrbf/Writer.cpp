@@ -20,6 +20,8 @@ class StreamWriter {
         ids_.assign(g.nodes.size(), 0);
         libIds_.assign(g.libraries.size(), 0);
         classMeta_.assign(g.classes.size(), 0);
+        plans_.resize(g.classes.size());
+        members_.clear();
         queue_.clear();
         strings_.clear();
         base_ = out_.size();
@@ -250,6 +252,7 @@ class StreamWriter {
             i32(meta);
         } else {
             meta = id;
+            plan(node.type);
             const bool system = c.library < 0;
             u8(system ? (typed ? 4 : 2) : (typed ? 5 : 3));
             i32(id);
@@ -262,16 +265,82 @@ class StreamWriter {
             }
             if (!system) i32(libIds_[c.library]);
         }
+        const Plan& plan = plans_[node.type];
+        const Value* values = g_.values.data() + node.first;
+        if (plan.fixed && node.count == c.memberNames.size()) {
+            // Every member a primitive of fixed size: one check for room, then the bytes.
+            std::uint8_t* p = room(plan.bytes);
+            for (std::uint32_t i = 0; i < node.count; ++i) {
+                const Value& v = values[i];
+                const Member m = members_[plan.first + i];
+                if (!v.is(m.type)) [[unlikely]]
+                    wrongMember(c, i);
+                switch (m.size) {
+                    case 1:
+                        *p = static_cast<std::uint8_t>(v.bits);
+                        break;
+                    case 2:
+                        put(p, static_cast<std::uint16_t>(v.bits));
+                        break;
+                    case 4:
+                        put(p, static_cast<std::uint32_t>(v.bits));
+                        break;
+                    default:
+                        put(p, v.bits);
+                        break;
+                }
+                p += m.size;
+            }
+            return;
+        }
         for (std::uint32_t i = 0; i < node.count; ++i) {
-            const Value& v = g_.values[node.first + i];
+            const Value& v = values[i];
             if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
-                if (!v.is(c.memberTypes[i].primitive))
-                    throw std::invalid_argument(c.name + "." + c.memberNames[i] + " must hold a " +
-                                                std::string(primitiveName(c.memberTypes[i].primitive)));
+                if (!v.is(c.memberTypes[i].primitive)) wrongMember(c, i);
                 rawPrimitive(v);
             } else {
                 value(v, depth);
             }
+        }
+    }
+
+    [[noreturn]] __attribute__((noinline)) static void wrongMember(const ClassLayout& c, std::uint32_t i) {
+        throw std::invalid_argument(c.name + "." + c.memberNames[i] + " must hold a " +
+                                    std::string(primitiveName(c.memberTypes[i].primitive)));
+    }
+    template <class T>
+    static void put(std::uint8_t* p, T v) {
+        std::memcpy(p, &v, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big) std::reverse(p, p + sizeof(T));
+    }
+
+    // How the instances of a class are written: whether every member is a primitive of fixed
+    // size (then `bytes` in all, members from `first` in members_).
+    struct Member {
+        PrimitiveType type;
+        std::uint8_t size;
+    };
+    struct Plan {
+        bool fixed = false;
+        std::uint32_t bytes = 0, first = 0;
+    };
+    void plan(std::uint32_t cls) {
+        const ClassLayout& c = g_.classes[cls];
+        Plan& p = plans_[cls];
+        p = {c.typed(), 0, static_cast<std::uint32_t>(members_.size())};
+        if (!p.fixed) return;
+        for (const MemberType& t : c.memberTypes) {
+            const int size = t.binary == BinaryType::Primitive && t.primitive != PrimitiveType::Char &&
+                                     t.primitive != PrimitiveType::Decimal
+                                 ? primitiveSize(t.primitive)
+                                 : 0;
+            if (size != 1 && size != 2 && size != 4 && size != 8) {
+                p.fixed = false;
+                members_.resize(p.first);
+                return;
+            }
+            members_.push_back({t.primitive, static_cast<std::uint8_t>(size)});
+            p.bytes += static_cast<std::uint32_t>(size);
         }
     }
 
@@ -423,6 +492,8 @@ class StreamWriter {
     // Working memory kept between writes on a thread.
     struct Scratch {
         std::vector<std::int32_t> ids, libIds, classMeta;
+        std::vector<Plan> plans;
+        std::vector<Member> members;
         std::vector<NodeId> queue;
         std::unordered_map<std::string_view, std::int32_t> strings;
     };
@@ -433,6 +504,8 @@ class StreamWriter {
     std::vector<std::int32_t>& ids_ = scratch().ids;
     std::vector<std::int32_t>& libIds_ = scratch().libIds;
     std::vector<std::int32_t>& classMeta_ = scratch().classMeta;
+    std::vector<Plan>& plans_ = scratch().plans;
+    std::vector<Member>& members_ = scratch().members;
     std::vector<NodeId>& queue_ = scratch().queue;
     std::unordered_map<std::string_view, std::int32_t>& strings_ = scratch().strings;
 };
