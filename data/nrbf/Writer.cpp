@@ -293,9 +293,13 @@ class StreamWriter {
             }
             return;
         }
+        // Members of fixed size as above, the others one by one.
+        const bool planned = typed && node.count == c.memberNames.size() && node.type < plans_.size();
         for (std::uint32_t i = 0; i < node.count; ++i) {
             const Value& v = values[i];
-            if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
+            if (planned && members_[plan.first + i].size != 0) {
+                fixedMember(c, i, v, members_[plan.first + i]);
+            } else if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
                 if (!v.is(c.memberTypes[i].primitive)) wrongMember(c, i);
                 rawPrimitive(v);
             } else {
@@ -330,17 +334,35 @@ class StreamWriter {
         p = {c.typed(), 0, static_cast<std::uint32_t>(members_.size())};
         if (!p.fixed) return;
         for (const MemberType& t : c.memberTypes) {
-            const int size = t.binary == BinaryType::Primitive && t.primitive != PrimitiveType::Char &&
-                                     t.primitive != PrimitiveType::Decimal
-                                 ? primitiveSize(t.primitive)
-                                 : 0;
+            int size = t.binary == BinaryType::Primitive && t.primitive != PrimitiveType::Char &&
+                               t.primitive != PrimitiveType::Decimal
+                           ? primitiveSize(t.primitive)
+                           : 0;
             if (size != 1 && size != 2 && size != 4 && size != 8) {
                 p.fixed = false;
-                members_.resize(p.first);
-                return;
+                size = 0;
             }
             members_.push_back({t.primitive, static_cast<std::uint8_t>(size)});
             p.bytes += static_cast<std::uint32_t>(size);
+        }
+    }
+    void fixedMember(const ClassLayout& c, std::uint32_t i, const Value& v, Member m) {
+        if (!v.is(m.type)) [[unlikely]]
+            wrongMember(c, i);
+        std::uint8_t* p = room(m.size);
+        switch (m.size) {
+            case 1:
+                *p = static_cast<std::uint8_t>(v.bits);
+                break;
+            case 2:
+                put(p, static_cast<std::uint16_t>(v.bits));
+                break;
+            case 4:
+                put(p, static_cast<std::uint32_t>(v.bits));
+                break;
+            default:
+                put(p, v.bits);
+                break;
         }
     }
 
