@@ -91,10 +91,12 @@ GameData profile(int side) {
     return g;
 }
 
-// How many times faster than the reference, from the benchmark's CPU time.
-void versus(benchmark::State& state, double referenceUs) {
-    state.counters["vs_reference"] = benchmark::Counter(
-        referenceUs * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+// How many times faster than the reference, from the loop's own wall time (the counters are
+// per repetition, so the medians can be compared).
+void versus(benchmark::State& state, double referenceUs, double loopSeconds) {
+    const double us =
+        loopSeconds * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["vs_reference"] = referenceUs / us;
 }
 
 // Median time of one call of f over rounds of `calls` calls each.
@@ -119,28 +121,34 @@ std::vector<std::uint8_t> streamOf(const T& o) {
 }
 
 template <class T>
-void readModel(benchmark::State& state, const T& o) {
+double readModel(benchmark::State& state, const T& o) {
     const auto bytes = streamOf(o);
     nrbf::Graph g;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         nrbf::readStreamBorrowing(bytes, g);  // as DataSerializer reads a file's bytes
         auto back = T::fromGraph(g, g.root);
         benchmark::DoNotOptimize(back);
     }
+    const std::chrono::duration<double> loop = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    return loop.count();
 }
 
 template <class T>
-void writeModel(benchmark::State& state, const T& o) {
+double writeModel(benchmark::State& state, const T& o) {
     nrbf::Graph g;
     std::vector<std::uint8_t> out;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         out.clear();
         T::toGraph(o, g, SaveFormat::libraryName());
         nrbf::writeStream(g, out);
         benchmark::DoNotOptimize(out.data());
     }
+    const std::chrono::duration<double> loop = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+    return loop.count();
 }
 
 template <class T>
@@ -166,12 +174,10 @@ void writeGraph(benchmark::State& state, const T& o) {
 }
 
 void GameData40_Read(benchmark::State& s) {
-    readModel(s, fortyLevels());
-    versus(s, kReferenceGameData40ReadUs);
+    versus(s, kReferenceGameData40ReadUs, readModel(s, fortyLevels()));
 }
 void GameData40_Write(benchmark::State& s) {
-    writeModel(s, fortyLevels());
-    versus(s, kReferenceGameData40WriteUs);
+    versus(s, kReferenceGameData40WriteUs, writeModel(s, fortyLevels()));
 }
 void GameData40_ReadGraph(benchmark::State& s) {
     readGraph(s, fortyLevels());
@@ -180,12 +186,10 @@ void GameData40_WriteGraph(benchmark::State& s) {
     writeGraph(s, fortyLevels());
 }
 void Profile256_Read(benchmark::State& s) {
-    readModel(s, profile256());
-    versus(s, kReferenceProfile256ReadUs);
+    versus(s, kReferenceProfile256ReadUs, readModel(s, profile256()));
 }
 void Profile256_Write(benchmark::State& s) {
-    writeModel(s, profile256());
-    versus(s, kReferenceProfile256WriteUs);
+    versus(s, kReferenceProfile256WriteUs, writeModel(s, profile256()));
 }
 void Profile1024_Read(benchmark::State& s) {
     readModel(s, profile(1024));
