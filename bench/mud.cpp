@@ -1,9 +1,12 @@
 // The mud pass on a 10,000-vertex patch (100 x 100, 0.16 m apart, 16 m across) under the truck's
 // six wheels and the trailer's two near ones, pressing and recovering every frame. Reports the
 // time per vertex-wheel pair; before timing, the pass is checked bit for bit against the plain
-// rule. The plain rule is measured too, for comparison.
+// rule. The plain rule is measured too, for comparison, and BM_MudPass also times both in
+// alternation in its own run: ratio_vs_plain (target: at least 9, and at most 0.3 ns per pair).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -62,12 +65,7 @@ struct Patch {
     Mesh& mesh() { return *mud->_meshFilter->mesh; }
 
     // One frame's pass on the working mesh, as the frame loop runs it.
-    bool pass() {
-        Mesh& m = mesh();
-        const bool changed = mud->DisplaceByMeshNormal(m.editVertices(), m.normals(), m.editColours());
-        if (changed) m.markChanged();
-        return changed;
-    }
+    bool pass() { return mud->PressMesh(mesh()); }
     std::vector<loghaul::test::MudWheel> referenceWheels() {
         mud->LocalizeHeatSources();
         std::vector<loghaul::test::MudWheel> out;
@@ -101,6 +99,20 @@ void report(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// Median time of one call of f over rounds of `calls` calls each.
+template <class F>
+double medianNs(F&& f, int rounds, int calls) {
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < calls; ++c) f();
+        const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+        t.push_back(d.count() / calls);
+    }
+    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
+    return t[static_cast<std::size_t>(rounds / 2)];
+}
+
 void BM_MudPass(benchmark::State& state) {
     Patch p;
     if (!matchesPlainRule(p)) {
@@ -109,6 +121,26 @@ void BM_MudPass(benchmark::State& state) {
     }
     for (auto _ : state) benchmark::DoNotOptimize(p.pass());
     report(state);
+
+    // The plain rule on its own copy of the same patch, alternated with the pass.
+    std::vector<glm::vec3> verts = p.mesh().vertices();
+    std::vector<glm::vec4> colours = p.mesh().colours();
+    const auto wheels = p.referenceWheels();
+    const float dt = p.engine.time().deltaTime;
+    double pass = 0, plain = 0;
+    std::vector<double> ratios;
+    for (int r = 0; r < 9; ++r) {
+        pass = medianNs([&] { benchmark::DoNotOptimize(p.pass()); }, 5, 20);
+        plain = medianNs(
+            [&] {
+                benchmark::DoNotOptimize(loghaul::test::mudReference(verts, &p.mesh().normals(), colours,
+                                                                     p.mud->_bVertices, wheels, {}, dt));
+            },
+            5, 4);
+        ratios.push_back(plain / pass);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + 4, ratios.end());
+    state.counters["ratio_vs_plain"] = ratios[4];
 }
 BENCHMARK(BM_MudPass)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,17 @@
-// Reading and writing the two save files in memory: a 40-level "GameData.dat" (target: under
-// 20 us each way) and a profile with a 256 x 256 fog map (target: under 50 us each way). "Graph"
-// is the stream alone; the others include turning the graph into the game's classes and back.
-// "Worst" are the hostile files of the memory tests: the reader, the save tool's dump and the
-// game's loaders on each, which read them or refuse them.
+// Reading and writing the two save files in memory: a 40-level "GameData.dat" and a profile with a
+// 256 x 256 fog map, the shapes the game saves. "Read" and "Write" are the game's own path
+// (DataSerializer without the file): the stream and the game's classes turned into a graph and
+// back; "Graph" is the stream alone (the reader copying every array). The targets are 25 times the reference
+// serializer's speed on the same shapes (vs_reference: how many times faster than it). Profile1024 is a 1024
+// x 1024 fog; its write should take at most 1.5 times one copy of the fog's bytes (vs_copy, measured in the
+// same run, and FogCopy). "Worst" are the hostile files of the memory tests: the reader, the save tool's dump
+// and the game's loaders on each, which read them or refuse them.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 
 #include "data/GameData.h"
 #include "data/GameDataObject.h"
@@ -73,6 +80,39 @@ GameData profile256() {
     return g;
 }
 
+// The reference serializer on the same shapes, measured on this machine.
+constexpr double kReferenceGameData40ReadUs = 350, kReferenceGameData40WriteUs = 383;
+constexpr double kReferenceProfile256ReadUs = 77, kReferenceProfile256WriteUs = 30;
+
+GameData profile(int side) {
+    GameData g = profile256();
+    g.fogOfWar = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(side) * side, 255);
+    for (std::size_t i = 0; i < g.fogOfWar->size(); i += 7) (*g.fogOfWar)[i] = 0;
+    return g;
+}
+
+// How many times faster than the reference, from the loop's own wall time (the counters are
+// per repetition, so the medians can be compared).
+void versus(benchmark::State& state, double referenceUs, double loopSeconds) {
+    const double us =
+        loopSeconds * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["vs_reference"] = referenceUs / us;
+}
+
+// Median time of one call of f over rounds of `calls` calls each.
+template <class F>
+double medianNs(F&& f, int rounds, int calls) {
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < calls; ++c) f();
+        const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+        t.push_back(d.count() / calls);
+    }
+    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
+    return t[static_cast<std::size_t>(rounds / 2)];
+}
+
 template <class T>
 std::vector<std::uint8_t> streamOf(const T& o) {
     nrbf::Graph g;
@@ -81,28 +121,34 @@ std::vector<std::uint8_t> streamOf(const T& o) {
 }
 
 template <class T>
-void readModel(benchmark::State& state, const T& o) {
+double readModel(benchmark::State& state, const T& o) {
     const auto bytes = streamOf(o);
     nrbf::Graph g;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        nrbf::readStream(bytes, g);
+        nrbf::readStreamBorrowing(bytes, g);  // as DataSerializer reads a file's bytes
         auto back = T::fromGraph(g, g.root);
         benchmark::DoNotOptimize(back);
     }
+    const std::chrono::duration<double> loop = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    return loop.count();
 }
 
 template <class T>
-void writeModel(benchmark::State& state, const T& o) {
+double writeModel(benchmark::State& state, const T& o) {
     nrbf::Graph g;
     std::vector<std::uint8_t> out;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         out.clear();
         T::toGraph(o, g, SaveFormat::libraryName());
         nrbf::writeStream(g, out);
         benchmark::DoNotOptimize(out.data());
     }
+    const std::chrono::duration<double> loop = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+    return loop.count();
 }
 
 template <class T>
@@ -128,10 +174,10 @@ void writeGraph(benchmark::State& state, const T& o) {
 }
 
 void GameData40_Read(benchmark::State& s) {
-    readModel(s, fortyLevels());
+    versus(s, kReferenceGameData40ReadUs, readModel(s, fortyLevels()));
 }
 void GameData40_Write(benchmark::State& s) {
-    writeModel(s, fortyLevels());
+    versus(s, kReferenceGameData40WriteUs, writeModel(s, fortyLevels()));
 }
 void GameData40_ReadGraph(benchmark::State& s) {
     readGraph(s, fortyLevels());
@@ -140,10 +186,50 @@ void GameData40_WriteGraph(benchmark::State& s) {
     writeGraph(s, fortyLevels());
 }
 void Profile256_Read(benchmark::State& s) {
-    readModel(s, profile256());
+    versus(s, kReferenceProfile256ReadUs, readModel(s, profile256()));
 }
 void Profile256_Write(benchmark::State& s) {
-    writeModel(s, profile256());
+    versus(s, kReferenceProfile256WriteUs, writeModel(s, profile256()));
+}
+void Profile1024_Read(benchmark::State& s) {
+    readModel(s, profile(1024));
+}
+// The write, then the write and one copy of the fog's bytes in alternation: vs_copy.
+void Profile1024_Write(benchmark::State& s) {
+    const GameData o = profile(1024);
+    writeModel(s, o);
+    nrbf::Graph g;
+    std::vector<std::uint8_t> out, copy;
+    std::vector<double> ratios;
+    for (int r = 0; r < 9; ++r) {
+        const double write = medianNs(
+            [&] {
+                out.clear();
+                GameData::toGraph(o, g, SaveFormat::libraryName());
+                nrbf::writeStream(g, out);
+                benchmark::DoNotOptimize(out.data());
+            },
+            5, 10);
+        const double copied = medianNs(
+            [&] {
+                copy.assign(o.fogOfWar->begin(), o.fogOfWar->end());
+                benchmark::DoNotOptimize(copy.data());
+            },
+            5, 10);
+        ratios.push_back(write / copied);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + 4, ratios.end());
+    s.counters["vs_copy"] = ratios[4];
+}
+// One copy of a fog's bytes into a reused buffer.
+void FogCopy(benchmark::State& s) {
+    const std::vector<std::uint8_t> fog = *profile(static_cast<int>(s.range(0))).fogOfWar;
+    std::vector<std::uint8_t> copy;
+    for (auto _ : s) {
+        copy.assign(fog.begin(), fog.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations() * fog.size()));
 }
 void Profile256_ReadGraph(benchmark::State& s) {
     readGraph(s, profile256());
@@ -218,5 +304,8 @@ BENCHMARK(Profile256_Read)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Profile256_Write)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Profile256_ReadGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Profile256_WriteGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile1024_Read)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Profile1024_Write)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FogCopy)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

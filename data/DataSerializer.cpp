@@ -14,7 +14,9 @@ nrbf::Graph& DataSerializer::scratchGraph() {
     return g;
 }
 
-void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
+namespace {
+
+std::vector<std::uint8_t> fileBytes(const std::string& filePath) {
     std::string error;
     int number = 0;
     auto bytes = platform::readFile(filePath, &error, &number);
@@ -25,11 +27,28 @@ void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
                                                : Cause::Unreadable;
         throw SerializationError(filePath + ": " + error, cause);
     }
+    return std::move(*bytes);
+}
+
+}  // namespace
+
+void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
+    const std::vector<std::uint8_t> bytes = fileBytes(filePath);
     try {
-        nrbf::readStream(*bytes, out);
+        nrbf::readStream(bytes, out);
     } catch (const nrbf::FormatError& e) {
         throw SerializationError(filePath + ": " + e.what());
     }
+}
+
+std::vector<std::uint8_t> DataSerializer::readGraphBorrowing(const std::string& filePath, nrbf::Graph& out) {
+    std::vector<std::uint8_t> bytes = fileBytes(filePath);
+    try {
+        nrbf::readStreamBorrowing(bytes, out);
+    } catch (const nrbf::FormatError& e) {
+        throw SerializationError(filePath + ": " + e.what());
+    }
+    return bytes;
 }
 
 void DataSerializer::writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes,

@@ -46,6 +46,7 @@ class DataSerializer {
             nrbf::Graph& g = scratchGraph();
             T::toGraph(objectToWrite, g, SaveFormat::libraryName());
             nrbf::writeStream(g, bytes);
+            g.clearObjects();  // it may refer to the object's arrays
         } catch (const std::exception& e) {
             throw SerializationError(filePath + ": the object cannot be recorded: " + e.what());
         }
@@ -56,11 +57,13 @@ class DataSerializer {
     template <class T>
     static std::shared_ptr<T> ReadFromBinaryFile(const std::string& filePath) {
         nrbf::Graph& g = scratchGraph();
-        readGraph(filePath, g);
-        // What a large file needed is not kept for the whole run.
+        // The graph refers to the file's large arrays: the bytes are kept until the object is made.
+        const std::vector<std::uint8_t> bytes = readGraphBorrowing(filePath, g);
+        // What a large file needed is not kept for the whole run, nor references to its bytes.
         struct Trim {
             nrbf::Graph& g;
             ~Trim() {
+                g.clearObjects();
                 if (g.poolBytes() > (std::size_t{1} << 20)) g.release();
             }
         } trim{g};
@@ -76,6 +79,8 @@ class DataSerializer {
 
     // The file's first stream as a graph; SerializationError when missing or unreadable.
     static void readGraph(const std::string& filePath, nrbf::Graph& out);
+    // The same, the graph referring to the returned bytes for its large arrays.
+    static std::vector<std::uint8_t> readGraphBorrowing(const std::string& filePath, nrbf::Graph& out);
     static void writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool append);
 
   private:

@@ -75,7 +75,8 @@ void GameData::toGraph(const GameData& o, nrbf::Graph& out, std::string_view lib
             out.set(array, static_cast<std::uint32_t>(i), Value::ref(n));
         }
     }
-    if (o.fogOfWar) out.set(root, 12, Value::ref(b.byteArray(*o.fogOfWar)));
+    // The fog map is the bulk of the file: the graph refers to it rather than copying it.
+    if (o.fogOfWar) out.set(root, 12, Value::ref(b.borrowedByteArray(*o.fogOfWar)));
 }
 
 std::shared_ptr<GameData> GameData::fromGraph(const nrbf::Graph& g, nrbf::NodeId root) {

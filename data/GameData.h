@@ -32,6 +32,7 @@ class GameData {
     std::optional<std::vector<QuaternionSerializer>> carRotations;
     std::shared_ptr<std::vector<std::uint8_t>> fogOfWar;
 
+    // The graph refers to the fog map's bytes: `o` must outlive its use.
     static void toGraph(const GameData& o, nrbf::Graph& out, std::string_view library);
     static std::shared_ptr<GameData> fromGraph(const nrbf::Graph& g, nrbf::NodeId root);
 };

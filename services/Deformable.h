@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "services/MudPass.h"
 
 namespace platform {
 class Mesh;
@@ -19,9 +22,6 @@ class MeshRenderer;
 namespace loghaul {
 
 class Deformer;
-namespace mud {
-struct Chunk;
-}
 
 // Soft ground that the car's wheels press down. Each vertex near a wheel sinks along its normal
 // (or along a push direction) and, by default, springs back when the wheel is at a middle
@@ -79,16 +79,31 @@ class Deformable : public platform::Component {
     void LocalizeHeatSources();
     static float Remap(float val, float inLowerEnd, float inUpperEnd, float outLowerEnd, float outUpperEnd);
 
+    // The frame's pass on the working mesh. The lanes are kept from frame to frame while the
+    // mesh's version shows nobody else changed it; true when a vertex was reached (the mesh is
+    // then marked changed).
+    bool PressMesh(platform::Mesh& mesh);
+
     void onStart() override;
     void onFrame() override;
 
   private:
     bool deform(std::vector<glm::vec3>& verts, const std::vector<glm::vec3>* normals,
                 std::vector<glm::vec4>& clrs);
-    void pushAlongNormals(mud::Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
-                          std::vector<glm::vec4>& clrs, float dt);
-    void pushScalar(mud::Chunk& c, int m, size_t start, std::vector<glm::vec3>& verts,
-                    std::vector<glm::vec4>& clrs, bool awayFromWheel, float dt);
+    std::size_t workingCount(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>* normals,
+                             const std::vector<glm::vec4>& clrs);
+    bool runPass();
+
+    // What the lanes mirror: a mesh at a version, pushed along normals or dynamically.
+    struct Mirror {
+        std::uint64_t mesh = 0, version = 0;
+        bool dynamic = false;
+        const glm::vec3* base = nullptr;
+        bool operator==(const Mirror&) const = default;
+    };
+    mud::Pass pass_;
+    Mirror mirrored_;
+    std::vector<mud::Wheel> wheels_;
     bool initialised_ = false;
 };
 

@@ -58,6 +58,20 @@ NodeId Graph::addPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t
     return static_cast<NodeId>(nodes.size() - 1);
 }
 
+NodeId Graph::addBorrowedPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t> raw) {
+    checkPool(0, raw.size());
+    nodes.push_back({NodeKind::PrimitiveArray, type, kBorrowed, static_cast<std::uint32_t>(borrowed.size()),
+                     static_cast<std::uint32_t>(raw.size())});
+    borrowed.push_back(raw);
+    return static_cast<NodeId>(nodes.size() - 1);
+}
+
+std::size_t Graph::arrayBytes() const {
+    std::size_t n = bytes.size();
+    for (const auto& b : borrowed) n += b.size();
+    return n;
+}
+
 NodeId Graph::addString(std::string_view s) {
     checkPool(text.size(), s.size());
     nodes.push_back({NodeKind::String, PrimitiveType::None, 0, static_cast<std::uint32_t>(text.size()),
@@ -85,6 +99,7 @@ void Graph::clearObjects() {
     values.clear();
     bytes.clear();
     text.clear();
+    borrowed.clear();
     root = kNoNode;
 }
 

@@ -102,7 +102,7 @@ enum class NodeKind : std::uint8_t { Object, Array, PrimitiveArray, String };
 struct Node {
     NodeKind kind = NodeKind::Object;
     PrimitiveType primitive = PrimitiveType::None;  // PrimitiveArray
-    std::uint32_t type = 0;   // Object: index into classes; Array: index into elementTypes
+    std::uint32_t type = 0;   // Object: index into classes; Array: into elementTypes; see kBorrowed
     std::uint32_t first = 0;  // Object, Array: into values; PrimitiveArray: into bytes; String: into text
     std::uint32_t count = 0;  // members, elements, bytes or string bytes
 };
@@ -116,7 +116,11 @@ class Graph {
     std::vector<Value> values;
     std::vector<std::uint8_t> bytes;
     std::string text;
+    std::vector<std::span<const std::uint8_t>> borrowed;  // of the primitive arrays marked kBorrowed
     NodeId root = kNoNode;
+
+    // Node::type of a primitive array whose elements are in `borrowed` (at Node::first).
+    static constexpr std::uint32_t kBorrowed = 1;
 
     // Building. Indices stay valid as the graph grows; references into the pools do not.
     int addLibrary(std::string_view name);  // the existing index when the name is known
@@ -130,6 +134,9 @@ class Graph {
         return addSlots(NodeKind::Array, elementType, length);
     }
     NodeId addPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t> raw);
+    // A primitive array whose elements stay where they are (little-endian, as in a stream): they
+    // must outlive every use of the graph and its nodes. Saves a large array without a copy.
+    NodeId addBorrowedPrimitiveArray(PrimitiveType type, std::span<const std::uint8_t> raw);
     NodeId addString(std::string_view s);
     void set(NodeId objectOrArray, std::uint32_t index, Value v) {
         values[nodes[objectOrArray].first + index] = v;
@@ -146,8 +153,12 @@ class Graph {
     std::string_view string(NodeId s) const { return {text.data() + nodes[s].first, nodes[s].count}; }
     std::span<const std::uint8_t> raw(NodeId primitiveArray) const {
         const Node& n = nodes[primitiveArray];
+        if (n.type == kBorrowed) [[unlikely]]
+            return borrowed[n.first];
         return {bytes.data() + n.first, n.count};
     }
+    // Bytes of every primitive array, pooled or borrowed.
+    std::size_t arrayBytes() const;
     // Element count of a primitive array.
     std::uint32_t primitiveCount(NodeId primitiveArray) const;
     // Primitive arrays keep their elements little-endian, as the stream does.
@@ -171,7 +182,10 @@ class Graph {
         const auto first = static_cast<std::uint32_t>(values.size());
         if (count > 0xfffffff0u - first) tooLarge();
         nodes.push_back({kind, PrimitiveType::None, type, first, count});
-        values.resize(values.size() + count);
+        if (count <= 16 && values.capacity() - values.size() >= count)
+            for (std::uint32_t i = 0; i < count; ++i) values.emplace_back();  // inline, unlike resize
+        else
+            values.resize(values.size() + count);
         return static_cast<NodeId>(nodes.size() - 1);
     }
     [[noreturn]] static void tooLarge();

@@ -32,6 +32,10 @@ class GraphBuilder {
     NodeId byteArray(std::span<const std::uint8_t> bytes) {
         return graph_.addPrimitiveArray(PrimitiveType::Byte, bytes);
     }
+    // The bytes stay where they are: they must outlive every use of the graph (a save of them).
+    NodeId borrowedByteArray(std::span<const std::uint8_t> bytes) {
+        return graph_.addBorrowedPrimitiveArray(PrimitiveType::Byte, bytes);
+    }
     NodeId primitiveArray(PrimitiveType type, std::span<const std::uint8_t> littleEndian) {
         return graph_.addPrimitiveArray(type, littleEndian);
     }

@@ -23,7 +23,9 @@ void FieldMap::bind(const Graph& g, NodeId object) {
             throw CastError("an object of class " + c.name + " where " + std::string(className_) +
                             " belongs");
         for (std::size_t i = 0; i < names_.size(); ++i) {
-            const int at = c.find(names_[i]);
+            // Members are usually where the game's own files put them.
+            const int at = i < c.memberNames.size() && c.memberNames[i] == names_[i] ? static_cast<int>(i)
+                                                                                     : c.find(names_[i]);
             if (at < 0) throw CastError(std::string(className_) + " has no member " + std::string(names_[i]));
             index_[i] = static_cast<std::uint32_t>(at);
         }
@@ -112,7 +114,7 @@ std::optional<std::vector<std::uint8_t>> asByteArray(const Graph& g, const Value
 
 CopyBudget::CopyBudget(const Graph& g)
     : limit_(g.nodes.size() * sizeof(Node) + g.values.size() * sizeof(Value) + g.text.size() +
-             g.bytes.size() + (std::uint64_t{1} << 20)),
+             g.arrayBytes() + (std::uint64_t{1} << 20)),
       left_(limit_) {}
 
 void CopyBudget::spend(std::uint64_t bytes, std::string_view what) {

@@ -23,6 +23,9 @@ T loadLittle(const std::uint8_t* p) {
     return v;
 }
 
+// Arrays at least this large are left in the stream when the reader may borrow them.
+constexpr std::uint64_t kBorrowFrom = 1024;
+
 // What one entry of a hash map of ids costs at most: its node, its bucket and the spare buckets.
 constexpr std::uint64_t kMapEntry = 64;
 
@@ -49,6 +52,10 @@ struct Scratch {
     std::vector<NodeInfo> info;
     std::vector<std::uint8_t> state;
     std::vector<std::uint32_t> heights;
+    // Class layouts and library names of the last read, taken apart again for their memory: a
+    // read of a file like the last one allocates nothing for them.
+    std::vector<ClassLayout> spareClasses;
+    std::vector<std::string> spareLibraries;
 
     std::size_t bytes() const {
         return (posIds.capacity() + negIds.capacity() + heights.capacity()) * 4 +
@@ -62,8 +69,10 @@ struct Scratch {
 
 class StreamReader {
   public:
-    StreamReader(std::span<const std::uint8_t> data, Graph& g, const ReadLimits& limits, Scratch& scratch)
+    StreamReader(std::span<const std::uint8_t> data, Graph& g, const ReadLimits& limits, Scratch& scratch,
+                 bool borrow)
         : data_(data),
+          borrow_(borrow),
           g_(g),
           limits_(limits),
           posIds_(scratch.posIds),
@@ -71,7 +80,9 @@ class StreamReader {
           pending_(scratch.pending),
           info_(scratch.info),
           state_(scratch.state),
-          heights_(scratch.heights) {
+          heights_(scratch.heights),
+          spareClasses_(scratch.spareClasses),
+          spareLibraries_(scratch.spareLibraries) {
         budget_ = memoryBudget();
         posIds_.assign(64, kNoNode);
         negIds_.assign(64, kNoNode);
@@ -192,7 +203,13 @@ class StreamReader {
         room(at, g_.libraries, 1, "a library");
         if (!libraries_.emplace(id, static_cast<int>(g_.libraries.size())).second)
             fail(at, "library id " + std::to_string(id) + " is declared twice");
-        g_.libraries.emplace_back(name);
+        if (spareLibraries_.empty()) {
+            g_.libraries.emplace_back(name);
+        } else {
+            g_.libraries.push_back(std::move(spareLibraries_.back()));
+            spareLibraries_.pop_back();
+            g_.libraries.back() = name;
+        }
     }
 
     int library(std::size_t at, std::int32_t id) const {
@@ -339,20 +356,34 @@ class StreamReader {
         refund(names.size() * sizeof(std::string_view));
     }
 
+    ClassLayout spareClass() {
+        if (spareClasses_.empty()) return {};
+        ClassLayout c = std::move(spareClasses_.back());
+        spareClasses_.pop_back();
+        c.memberTypes.clear();
+        c.library = -1;
+        c.valueType = false;
+        return c;
+    }
+
     // Class info and, when `typed`, member type info; returns the new layout's index.
     std::uint32_t readLayout(std::size_t at, bool system, bool typed, std::int32_t& id) {
         id = i32("an object id");
         room(at, g_.classes, 1, "a class record");
-        ClassLayout layout;
+        ClassLayout layout = spareClass();
         layout.name = lps("a class name");
         charge(at, heapOf(layout.name.size()), "a class name");
         const std::uint32_t n = count("the member count", 1);
         charge(at, std::uint64_t{n} * sizeof(std::string), "the member count");
+        if (n < layout.memberNames.size()) layout.memberNames.resize(n);
         layout.memberNames.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::string_view name = lps("a member name");
             charge(at, heapOf(name.size()), "a member name");
-            layout.memberNames.emplace_back(name);
+            if (i < layout.memberNames.size())
+                layout.memberNames[i] = name;
+            else
+                layout.memberNames.emplace_back(name);
         }
         if (n > 1) checkNames(at, layout.memberNames);
         if (typed) {
@@ -531,6 +562,14 @@ class StreamReader {
         if (total > data_.size() - pos_)
             fail(at, "array of " + std::to_string(length) + " elements runs past the end");
         newNode(at, 0);
+        if (borrow_ && p != PrimitiveType::Boolean && total >= kBorrowFrom) {
+            room(at, g_.borrowed, 1, "an array");
+            const NodeId node =
+                g_.addBorrowedPrimitiveArray(p, {data_.data() + pos_, static_cast<std::size_t>(total)});
+            pos_ += static_cast<std::size_t>(total);
+            define(at, id, node);
+            return node;
+        }
         room(at, g_.bytes, static_cast<std::size_t>(total), "an array");
         const NodeId node = g_.addPrimitiveArray(p, {data_.data() + pos_, static_cast<std::size_t>(total)});
         if (p == PrimitiveType::Boolean)
@@ -748,6 +787,7 @@ class StreamReader {
     std::int32_t idOf(NodeId n) const { return n < info_.size() ? info_[n].id : 0; }
 
     std::span<const std::uint8_t> data_;
+    bool borrow_;
     Graph& g_;
     ReadLimits limits_;
     std::size_t pos_ = 0;
@@ -760,18 +800,24 @@ class StreamReader {
     std::vector<NodeInfo>& info_;
     std::vector<std::uint8_t>& state_;
     std::vector<std::uint32_t>& heights_;
+    std::vector<ClassLayout>& spareClasses_;
+    std::vector<std::string>& spareLibraries_;
     std::unordered_map<std::int32_t, NodeId> farIds_;
     std::unordered_map<std::int32_t, int> libraries_;
     std::uint32_t objectElements_ = kNoNode, stringElements_ = kNoNode;
 };
 
-}  // namespace
-
-std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
-    out.clear();
+std::size_t read(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits, bool borrow) {
     thread_local Scratch scratch;
+    constexpr std::size_t kSpares = 64;
+    for (ClassLayout& c : out.classes)
+        if (scratch.spareClasses.size() < kSpares && c.memberNames.capacity() <= 256)
+            scratch.spareClasses.push_back(std::move(c));
+    for (std::string& l : out.libraries)
+        if (scratch.spareLibraries.size() < kSpares) scratch.spareLibraries.push_back(std::move(l));
+    out.clear();
     try {
-        StreamReader r(data, out, limits, scratch);
+        StreamReader r(data, out, limits, scratch, borrow);
         const std::size_t consumed = r.run();
         scratch.trim();
         return consumed;
@@ -780,6 +826,16 @@ std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const Rea
         out.release();
         throw;
     }
+}
+
+}  // namespace
+
+std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
+    return read(data, out, limits, false);
+}
+
+std::size_t readStreamBorrowing(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits) {
+    return read(data, out, limits, true);
 }
 
 Graph readStream(std::span<const std::uint8_t> data) {

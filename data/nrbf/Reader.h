@@ -27,5 +27,9 @@ struct ReadLimits {
 // Returns the bytes consumed, through the message-end record; bytes after it are not read.
 std::size_t readStream(std::span<const std::uint8_t> data, Graph& out, const ReadLimits& limits = {});
 Graph readStream(std::span<const std::uint8_t> data);
+// The same, but large primitive arrays stay in `data` (the graph refers to them, see
+// Graph::addBorrowedPrimitiveArray): `data` must outlive every use of `out`.
+std::size_t readStreamBorrowing(std::span<const std::uint8_t> data, Graph& out,
+                                const ReadLimits& limits = {});
 
 }  // namespace loghaul::nrbf

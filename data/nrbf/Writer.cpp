@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -19,16 +20,17 @@ class StreamWriter {
         ids_.assign(g.nodes.size(), 0);
         libIds_.assign(g.libraries.size(), 0);
         classMeta_.assign(g.classes.size(), 0);
+        plans_.resize(g.classes.size());
+        members_.clear();
         queue_.clear();
         strings_.clear();
         base_ = out_.size();
-        out_.resize(base_ + 64 + g.text.size() + g.bytes.size() + 4 * g.values.size() +
-                    128 * g.classes.size());
-        cur_ = out_.data() + base_;
-        end_ = out_.data() + out_.size();
+        // Reserved, not filled: the bytes are written once, where they go.
+        out_.reserve(base_ + sizeBound());
+        cur_ = end_ = out_.data() + base_;
     }
     // A write that fails part way leaves `out` as it was.
-    ~StreamWriter() { out_.resize(done_ ? static_cast<std::size_t>(cur_ - out_.data()) : base_); }
+    ~StreamWriter() { out_.resize(done_ ? at() : base_); }
 
     void run() {
         u8(0);
@@ -59,7 +61,8 @@ class StreamWriter {
         if (n >= g_.nodes.size())
             throw std::invalid_argument("reference to node " + std::to_string(n) + ", which does not exist");
     }
-    // Room for `n` more bytes at pos_.
+    // Room for `n` more bytes at cur_. The vector grows by a small zeroed window at a time, so a
+    // byte is written twice at most while it is small, and bulk copies go straight to the end.
     std::uint8_t* room(std::size_t n) {
         if (static_cast<std::size_t>(end_ - cur_) < n) [[unlikely]]
             grow(n);
@@ -67,11 +70,43 @@ class StreamWriter {
         cur_ += n;
         return p;
     }
+    std::size_t at() const { return static_cast<std::size_t>(cur_ - out_.data()); }
+    static constexpr std::size_t kWindow = 512;
     __attribute__((noinline)) void grow(std::size_t n) {
-        const auto at = static_cast<std::size_t>(cur_ - out_.data());
-        out_.resize(std::max(out_.size() * 2, at + n));
-        cur_ = out_.data() + at;
+        const std::size_t pos = at();
+        out_.resize(pos + n + kWindow);
+        cur_ = out_.data() + pos;
         end_ = out_.data() + out_.size();
+    }
+    // Appends without zeroing first.
+    void bulk(const std::uint8_t* p, std::size_t n) {
+        if (n < kWindow) {
+            std::memcpy(room(n), p, n);
+            return;
+        }
+        out_.resize(at());
+        out_.insert(out_.end(), p, p + n);
+        cur_ = end_ = out_.data() + out_.size();
+    }
+
+    // The stream's size, or a little more: every record at its longest but value-type objects
+    // shared by several members (each use writes a copy; the buffer then grows).
+    std::size_t sizeBound() const {
+        auto lps = [](std::size_t n) { return n + 5; };
+        std::size_t n = 64;
+        for (const std::string& l : g_.libraries) n += 5 + lps(l.size());
+        for (const ClassLayout& c : g_.classes) {
+            n += 13 + lps(c.name.size());
+            for (const std::string& m : c.memberNames) n += lps(m.size());
+            for (const MemberType& t : c.memberTypes) n += 1 + 4 + lps(t.className.size());
+        }
+        // Per node its record's header (an array's names its element class); per value a tag, a
+        // type and eight bytes, or a reference.
+        for (const Node& node : g_.nodes)
+            if (node.kind == NodeKind::Array && node.type < g_.elementTypes.size())
+                n += lps(g_.elementTypes[node.type].className.size()) + 4;
+        n += 29 * g_.nodes.size() + 10 * g_.values.size() + g_.text.size();
+        return n + g_.arrayBytes();
     }
     void u8(std::uint8_t v) { *room(1) = v; }
     template <class T>
@@ -217,6 +252,7 @@ class StreamWriter {
             i32(meta);
         } else {
             meta = id;
+            plan(node.type);
             const bool system = c.library < 0;
             u8(system ? (typed ? 4 : 2) : (typed ? 5 : 3));
             i32(id);
@@ -229,16 +265,104 @@ class StreamWriter {
             }
             if (!system) i32(libIds_[c.library]);
         }
+        const Plan& plan = plans_[node.type];
+        const Value* values = g_.values.data() + node.first;
+        if (plan.fixed && node.count == c.memberNames.size()) {
+            // Every member a primitive of fixed size: one check for room, then the bytes.
+            std::uint8_t* p = room(plan.bytes);
+            for (std::uint32_t i = 0; i < node.count; ++i) {
+                const Value& v = values[i];
+                const Member m = members_[plan.first + i];
+                if (!v.is(m.type)) [[unlikely]]
+                    wrongMember(c, i);
+                switch (m.size) {
+                    case 1:
+                        *p = static_cast<std::uint8_t>(v.bits);
+                        break;
+                    case 2:
+                        put(p, static_cast<std::uint16_t>(v.bits));
+                        break;
+                    case 4:
+                        put(p, static_cast<std::uint32_t>(v.bits));
+                        break;
+                    default:
+                        put(p, v.bits);
+                        break;
+                }
+                p += m.size;
+            }
+            return;
+        }
+        // Members of fixed size as above, the others one by one.
+        const bool planned = typed && node.count == c.memberNames.size() && node.type < plans_.size();
         for (std::uint32_t i = 0; i < node.count; ++i) {
-            const Value& v = g_.values[node.first + i];
-            if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
-                if (!v.is(c.memberTypes[i].primitive))
-                    throw std::invalid_argument(c.name + "." + c.memberNames[i] + " must hold a " +
-                                                std::string(primitiveName(c.memberTypes[i].primitive)));
+            const Value& v = values[i];
+            if (planned && members_[plan.first + i].size != 0) {
+                fixedMember(c, i, v, members_[plan.first + i]);
+            } else if (typed && c.memberTypes[i].binary == BinaryType::Primitive) {
+                if (!v.is(c.memberTypes[i].primitive)) wrongMember(c, i);
                 rawPrimitive(v);
             } else {
                 value(v, depth);
             }
+        }
+    }
+
+    [[noreturn]] __attribute__((noinline)) static void wrongMember(const ClassLayout& c, std::uint32_t i) {
+        throw std::invalid_argument(c.name + "." + c.memberNames[i] + " must hold a " +
+                                    std::string(primitiveName(c.memberTypes[i].primitive)));
+    }
+    template <class T>
+    static void put(std::uint8_t* p, T v) {
+        std::memcpy(p, &v, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big) std::reverse(p, p + sizeof(T));
+    }
+
+    // How the instances of a class are written: whether every member is a primitive of fixed
+    // size (then `bytes` in all, members from `first` in members_).
+    struct Member {
+        PrimitiveType type;
+        std::uint8_t size;
+    };
+    struct Plan {
+        bool fixed = false;
+        std::uint32_t bytes = 0, first = 0;
+    };
+    void plan(std::uint32_t cls) {
+        const ClassLayout& c = g_.classes[cls];
+        Plan& p = plans_[cls];
+        p = {c.typed(), 0, static_cast<std::uint32_t>(members_.size())};
+        if (!p.fixed) return;
+        for (const MemberType& t : c.memberTypes) {
+            int size = t.binary == BinaryType::Primitive && t.primitive != PrimitiveType::Char &&
+                               t.primitive != PrimitiveType::Decimal
+                           ? primitiveSize(t.primitive)
+                           : 0;
+            if (size != 1 && size != 2 && size != 4 && size != 8) {
+                p.fixed = false;
+                size = 0;
+            }
+            members_.push_back({t.primitive, static_cast<std::uint8_t>(size)});
+            p.bytes += static_cast<std::uint32_t>(size);
+        }
+    }
+    void fixedMember(const ClassLayout& c, std::uint32_t i, const Value& v, Member m) {
+        if (!v.is(m.type)) [[unlikely]]
+            wrongMember(c, i);
+        std::uint8_t* p = room(m.size);
+        switch (m.size) {
+            case 1:
+                *p = static_cast<std::uint8_t>(v.bits);
+                break;
+            case 2:
+                put(p, static_cast<std::uint16_t>(v.bits));
+                break;
+            case 4:
+                put(p, static_cast<std::uint32_t>(v.bits));
+                break;
+            default:
+                put(p, v.bits);
+                break;
         }
     }
 
@@ -359,9 +483,9 @@ class StreamWriter {
         i32(id);
         i32(static_cast<std::int32_t>(node.count / static_cast<std::uint32_t>(size)));
         u8(static_cast<std::uint8_t>(node.primitive));
-        // The pool holds the elements little-endian already.
-        const std::uint8_t* p = g_.bytes.data() + node.first;
-        bytes(p, node.count);
+        // The graph holds the elements little-endian already.
+        const auto raw = g_.raw(n);
+        bulk(raw.data(), raw.size());
     }
 
     // The reference writer's counter moves on every identity lookup of an object already met,
@@ -390,6 +514,8 @@ class StreamWriter {
     // Working memory kept between writes on a thread.
     struct Scratch {
         std::vector<std::int32_t> ids, libIds, classMeta;
+        std::vector<Plan> plans;
+        std::vector<Member> members;
         std::vector<NodeId> queue;
         std::unordered_map<std::string_view, std::int32_t> strings;
     };
@@ -400,6 +526,8 @@ class StreamWriter {
     std::vector<std::int32_t>& ids_ = scratch().ids;
     std::vector<std::int32_t>& libIds_ = scratch().libIds;
     std::vector<std::int32_t>& classMeta_ = scratch().classMeta;
+    std::vector<Plan>& plans_ = scratch().plans;
+    std::vector<Member>& members_ = scratch().members;
     std::vector<NodeId>& queue_ = scratch().queue;
     std::unordered_map<std::string_view, std::int32_t>& strings_ = scratch().strings;
 };

@@ -509,3 +509,86 @@ TEST(MudTest, PassMatchesThePlainRuleExactly) {
         w.scene().destroyNow(d.gameObject());
     }
 }
+
+// The game's own frames against the plain rule, bit for bit: the pass keeps its lanes from frame
+// to frame, so the test also changes the mesh between frames (as a player never sees, but other
+// code may) and the rule's settings. Vertices lie exactly at a wheel's reach, under several
+// wheels at once (two on one spot), and are pressed to the full depth and recovered to none.
+TEST(MudTest, FramesMatchThePlainRuleExactly) {
+    for (const bool dynamic : {false, true}) {
+        MudWorld w;
+        const glm::vec3 at = w.near(0, 4);
+        Deformer& w0 = w.wheel(at + glm::vec3(0, -0.5f, 0), 0.5f);
+        w.wheel(at + glm::vec3(0, -0.5f, 0), 0.5f);  // the same spot: the earlier wheel wins ties
+        w.wheel(at + glm::vec3(2, 0, 0));
+        Deformer& w3 = w.wheel(at + glm::vec3(-2, 0, 1), -0.5f);
+        std::vector<glm::vec3> verts = grid(23, 0.25f);  // two whole chunks and part of a third
+        // At exactly the reach (4 from a wheel of spacing 0, 4.5 from one of 0.5), just beyond it,
+        // and a last chunk that only they fill.
+        const std::vector<glm::vec3> edge = {{6, 0, 0},     {0, 0, 4.5f}, {6.0001f, 0, 0}, {0, 0, -4.5f},
+                                             {-6, 0, 1},    {2, 0, -4},   {2, 4, 0},       {0, -5, 0},
+                                             {2, 0, 4.01f}, {-5.5f, 0, 1}};
+        verts.insert(verts.end(), edge.begin(), edge.end());
+        while (verts.size() % mud::kChunk != 12) verts.push_back({40, 0, 40});
+        const std::size_t beyond = verts.size() + 2;
+        verts.insert(verts.end(), edge.begin(), edge.end());
+        verts.push_back({6, 0, 0});
+        verts.push_back({2, 0, -4});
+        Deformable& d = w.patch(at, verts, !dynamic);
+        d._deformMagnifier = 0.7f;
+        w.game.frames(1);  // the first frame makes the working mesh
+        ASSERT_EQ(d._useDynamicNormal, dynamic);
+
+        int reachedEdge = 0, fullyPressed = 0, recovered = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            platform::Mesh& m = w.mesh(d);
+            if (frame == 15) w.setAlpha(d, 0.3f);  // changed by someone else: the pass must see it
+            if (frame == 30) d._restore = false;
+            if (frame == 40) d._fixedNormalDir = -3;
+            if (frame == 45) w0.transform().setPosition(at + glm::vec3(0, 3, 0));  // lifted: recovery
+            if (frame % 7 == 3) w3.transform().translate({0, 0, 0.25f}, true);
+            std::vector<glm::vec3> refVerts = m.vertices();
+            std::vector<glm::vec4> refColours = m.colours();
+            const uint64_t version = m.version();
+            w.game.frames(1);
+
+            std::vector<test::MudWheel> ws;
+            for (size_t k = 0; k < Deformable::_deformers.size(); ++k) {
+                const Deformer& def = *Deformable::_deformers[k];
+                ws.push_back(
+                    {d._localDeformerPosition[k], def.Spacing(), def.Transformed() && def.enabled()});
+            }
+            test::MudParams p;
+            p.restore = d._restore;
+            p.fixedNormalDir = d._fixedNormalDir;
+            p.deformMagnifier = d._deformMagnifier;
+            const test::MudOutcome ref = test::mudReference(refVerts, dynamic ? nullptr : &m.normals(),
+                                                            refColours, d._bVertices, ws, p, w.dt);
+            ASSERT_EQ(std::memcmp(refVerts.data(), m.vertices().data(), refVerts.size() * sizeof(glm::vec3)),
+                      0)
+                << dynamic << " " << frame;
+            ASSERT_EQ(
+                std::memcmp(refColours.data(), m.colours().data(), refColours.size() * sizeof(glm::vec4)), 0)
+                << dynamic << " " << frame;
+            EXPECT_EQ(m.version() != version, ref.modified) << frame;
+            EXPECT_EQ(d.minDist, ref.minDist) << frame;
+            EXPECT_EQ(d.vtxDist, ref.vtxDist) << frame;
+            EXPECT_EQ(d.remapDist, ref.remapDist) << frame;
+            if (dynamic) {
+                EXPECT_EQ(d.closestDeformer, ref.closestDeformer) << frame;
+            }
+            if (frame == 15) {
+                // Recovering from the alpha set before the frame: reached exactly at the reach,
+                // left alone just beyond it.
+                const std::size_t last = verts.size() - 1;
+                EXPECT_GT(m.colours()[last - 1].a, 0.3f);
+                EXPECT_EQ(m.colours()[beyond].a, 0.3f);
+                reachedEdge = 1;
+            }
+            for (const glm::vec4& c : m.colours()) fullyPressed += c.a == 0, recovered += c.a == 1;
+        }
+        EXPECT_EQ(reachedEdge, 1);
+        EXPECT_GT(fullyPressed, 0) << "the full depth is reached";
+        EXPECT_GT(recovered, 0);
+    }
+}
