@@ -10,6 +10,7 @@
 #include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "content/FocusPause.h"
+#include "content/replay/ReplayRecorder.h"
 #include "content/CameraControls.h"
 #include "content/Cameras.h"
 #include "content/KeyboardControls.h"
@@ -336,6 +337,8 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     cameraControls.settings = screens.settings;
     if (GameScene::options(engine).windowed)
         scene.create("FocusPause", &masters.transform()).addComponent<FocusPause>();
+    scene.create("ReplayRecorder", &masters.transform()).addComponent<ReplayRecorder>().windowed =
+        GameScene::options(engine).windowed;
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
     gmGO.setActive(false);

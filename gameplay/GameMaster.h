@@ -76,6 +76,9 @@ class GameMaster : public platform::Component {
     // The map's ground height at (x, z), none off the map: a stored freeride pose must lie on it.
     std::function<std::optional<float>(float x, float z)> groundAt;
 
+    // Raised as StartGame begins, before it touches the run (a replay takes its start state here).
+    platform::Event<> levelStarting;
+
     // Run state.
     GameState gameState = GameState::Pause;
     bool countTime = false;

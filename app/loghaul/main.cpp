@@ -5,9 +5,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +20,8 @@
 #include "content/GameScene.h"
 #include "content/autopilot/Autopilot.h"
 #include "content/autopilot/PlayerHands.h"
+#include "content/replay/ReplayFile.h"
+#include "content/replay/ReplayPlayer.h"
 #include "content/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
@@ -139,6 +143,21 @@ int runAutopilot(const app::Options& o) {
     const int rc = loghaul::content::Autopilot::run(engine, autopilotOptions(o), std::cout, kFixedFrame);
     engine.shutdown();
     return rc;
+}
+
+// A recorded run played back headless: its outcome line, and whether it matches the recording.
+int runReplayHeadless(const app::Options& o, loghaul::content::Replay replay) {
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    engine.runFrames(5, kFixedFrame);
+    try {
+        const int rc = loghaul::content::ReplayPlayer::run(engine, std::move(replay), std::cout);
+        engine.shutdown();
+        return rc;
+    } catch (const loghaul::content::ReplayError& e) {
+        std::cerr << "loghaul: " << o.replay << ": " << e.what() << "\n";
+        return 1;
+    }
 }
 
 int runScreenshot(const app::Options& o) {
@@ -270,6 +289,19 @@ int runWindow(const app::Options& o) {
     return 0;
 }
 
+// A fresh folder under the system's temporary folder, or empty (said why).
+std::filesystem::path playbackFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "loghaul-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::cerr << "loghaul: no folder for the playback could be made under " << base.string() << "\n";
+        return {};
+    }
+    return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +316,27 @@ int main(int argc, char** argv) {
         std::cout << (options.help ? app::usage() : std::string("loghaul ") + app::kVersion + "\n");
         return 0;
     }
+    // A playback writes nothing where the player's saves are: it gets a folder of its own.
+    std::optional<loghaul::content::Replay> replay;
+    std::filesystem::path replayFolder;
+    if (!options.replay.empty()) {
+        try {
+            replay = loghaul::content::ReplayFile::load(options.replay);
+        } catch (const loghaul::content::ReplayError& e) {
+            std::cerr << "loghaul: " << options.replay << ": " << e.what() << "\n";
+            return 1;
+        }
+        replayFolder = playbackFolder();
+        if (replayFolder.empty()) return 1;
+        options.dataDir = replayFolder.string();
+    }
+    struct RemoveFolder {
+        const std::filesystem::path& folder;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } removeFolder{replayFolder};
     // Before anything reads the stored settings or the saves.
     if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
     std::signal(SIGINT, onSignal);
@@ -304,6 +357,7 @@ int main(int argc, char** argv) {
     try {
         if (!options.screenshot.empty() && !options.scenario.empty()) return runScreenshot(options);
         if (!options.scenario.empty()) return runScenario(options);
+        if (replay) return runReplayHeadless(options, std::move(*replay));
         if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);
         if (options.headless) return runHeadless(options);

@@ -170,6 +170,7 @@ void VehicleController::drive(float dt) {
             controls.handbrake = true;
         }
     }
+    controlsTaken.raise(controls);
     gasInput = std::clamp(controls.throttle, 0.0f, 1.0f);
     brakeInput = std::clamp(controls.brake, 0.0f, 1.0f);
     steerInput = moveTowards(steerInput, std::clamp(controls.steer, -1.0f, 1.0f), steerSpeed * dt);

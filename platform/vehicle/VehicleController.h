@@ -118,6 +118,10 @@ class VehicleController : public Component {
     Event<VehicleController&> onOverturnReset;
     Event<> engineStarted;
     Event<> engineStopped;
+    // The controls a physics step drives with, once settled, whoever filled them; and the crane's
+    // controls each time the crane reads them. Listeners may read or replace them (replays).
+    Event<VehicleControls&> controlsTaken;
+    Event<CraneControls&> craneControlsTaken;
 
     // ---- Queries ----
     Rigidbody* rigidbody() const;
