@@ -156,6 +156,8 @@ bool ReplayPlayer::step() {
     stepsInFrame_ = 0;
     engine_.runFrame(frameSeconds_);
     ++frame_;
+    // A run left between frames (a press that leaves the level) ends with that press.
+    if (frame_ == replay_.frames) pressAt(false, 0);
     return !over();
 }
 
