@@ -356,6 +356,10 @@ Replay ReplayFile::decode(std::span<const std::uint8_t> bytes) {
     return rp;
 }
 
+std::uint32_t ReplayFile::checksum(std::span<const std::uint8_t> bytes) {
+    return crc32(bytes);
+}
+
 Replay ReplayFile::load(const std::string& path) {
     std::string error;
     const auto bytes = platform::readFile(path, &error);

@@ -118,6 +118,8 @@ struct ReplayFile {
     // far as its version, and refused naming both.
     static Replay decode(std::span<const std::uint8_t> bytes);
     static Replay load(const std::string& path);
+    // The CRC-32 the file ends with, over all that comes before it.
+    static std::uint32_t checksum(std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace loghaul::content
