@@ -145,6 +145,14 @@ void ReplayPlayer::pressAt(bool inFrame, std::uint32_t stepsDone) {
     }
 }
 
+double ReplayPlayer::nextFrameSeconds() const {
+    double seconds = frameSeconds_;
+    for (std::size_t k = nextTime_; k < replay_.frameTimes.size() && replay_.frameTimes[k].frame <= frame_;
+         ++k)
+        seconds = replay_.frameTimes[k].seconds;
+    return seconds;
+}
+
 bool ReplayPlayer::step() {
     if (over()) return false;
     while (nextTime_ < replay_.frameTimes.size() && replay_.frameTimes[nextTime_].frame <= frame_)

@@ -37,6 +37,8 @@ class ReplayPlayer : public platform::EngineSystem {
     bool step();
     bool over() const { return frame_ >= replay_.frames || !divergence_.empty(); }
     std::uint32_t frame() const { return frame_; }
+    // The recorded real time of the frame step() plays next.
+    double nextFrameSeconds() const;
     const Replay& replay() const { return replay_; }
     double playSeconds() const { return playSeconds_; }
     // Where the playback parted from the recording, or empty.

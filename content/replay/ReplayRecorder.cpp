@@ -2,6 +2,7 @@
 
 #include "content/replay/ReplayCapture.h"
 #include "content/replay/ReplayStore.h"
+#include "content/replay/ReplayWatch.h"
 #include "data/DataContainer.h"
 #include "data/SettingsKeys.h"
 #include "gameplay/GameMaster.h"
@@ -231,6 +232,7 @@ void ReplayRecorder::finish() {
     const int kept =
         platform::Settings::shared().getInt(ReplayStore::kKeptSetting, ReplayStore::kDefaultKept);
     lastFile_ = ReplayStore::shared().save(replay_, kept);
+    if (lastFile_) ReplayWatch::latest() = lastFile_;
 }
 
 }  // namespace loghaul::content
