@@ -342,6 +342,11 @@ int runWindow(const app::Options& o) {
             platform::Engine engine;
             prepareEngine(engine, o, platform::AudioOutput::Device, true);
             auto& input = engine.get<platform::Input>();
+            // "WATCH REPLAY": the game's engine ends (saving, as quitting does) and the replay plays.
+            loghaul::content::ReplayWatch::hook() = [&](const std::filesystem::path& file) {
+                watch = file;
+                engine.requestQuit();
+            };
             platform::SdlInputSource source(input, window->sdlWindow());
             source.startControllers();
             input.setScreenSize(window->width(), window->height());
@@ -379,6 +384,7 @@ int runWindow(const app::Options& o) {
             placement.flush();
             // Closing the window is quitting: the quit hooks save the game.
             engine.shutdown();
+            loghaul::content::ReplayWatch::hook() = nullptr;
         }
         if (!watch) break;
         quit = !watchInWindow(*window, renderer, o, *watch);

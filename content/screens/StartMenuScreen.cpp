@@ -56,8 +56,11 @@ void addQuit(ScreenKit& k, platform::GameObject& root) {
 // The first screen: the title, play, and the gold balance.
 // The recorded runs, newest first, each played back when pressed.
 static void addReplayList(ScreenKit& k, platform::GameObject& root) {
+    // Over the menu, on a canvas of its own.
+    platform::GameObject& screen = k.screen("ReplayListScreen", layer::Menu + 5);
+    k.shade(screen);
     platform::GameObject& box =
-        k.panel(root, "ReplayList", {0.5f, 0.5f}, {0, -40}, {640, 640}, look::kDialog).gameObject();
+        k.panel(screen, "ReplayList", {0.5f, 0.5f}, {0, 0}, {640, 660}, look::kDialog).gameObject();
     k.label(box, "ReplayListTitle", "REPLAYS", {0.5f, 1}, {0, -20}, {600, 60}, look::kHeading).bold = true;
     auto& list = box.addComponent<ReplayList>();
     for (int n = 0; n < ReplayList::kShown; ++n)
@@ -65,12 +68,12 @@ static void addReplayList(ScreenKit& k, platform::GameObject& root) {
                                            {0, -110.0f - 56.0f * n}, {560, 50}, {}));
     list.emptyNote = &k.label(box, "ReplayListEmpty", "No runs recorded yet", {0.5f, 0.5f}, {0, 0}, {560, 60},
                               look::kBody);
-    platform::Ref<platform::GameObject> panel = box;
+    platform::Ref<platform::GameObject> panel = screen;
     k.button(box, "CloseReplays", "BACK", {0.5f, 0}, {0, 20}, {260, 70}, [panel] {
          if (panel) panel->setActive(false);
      }).backButton = true;
-    box.setActive(false);
-    k.button(root, "OpenReplays", "REPLAYS", {0.5f, 0.5f}, {0, -190}, {360, 80}, [panel] {
+    screen.setActive(false);
+    k.button(root, "OpenReplays", "REPLAYS", {0, 1}, {24, -110}, {180, 70}, [panel] {
         if (panel) panel->setActive(true);
     });
 }
