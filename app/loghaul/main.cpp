@@ -335,7 +335,8 @@ int runWindow(const app::Options& o) {
         return 1;
     }
     std::optional<std::filesystem::path> watch;
-    bool quit = false;
+    // --replay FILE in a window: the replay first, then the game.
+    bool quit = !o.replay.empty() && !watchInWindow(*window, renderer, o, o.replay);
     while (!quit) {
         watch.reset();
         {
@@ -418,9 +419,12 @@ int main(int argc, char** argv) {
             std::cerr << "loghaul: " << options.replay << ": " << e.what() << "\n";
             return 1;
         }
-        replayFolder = playbackFolder();
-        if (replayFolder.empty()) return 1;
-        options.dataDir = replayFolder.string();
+        // In a window the playback makes its folder itself, and the game follows.
+        if (options.headless) {
+            replayFolder = playbackFolder();
+            if (replayFolder.empty()) return 1;
+            options.dataDir = replayFolder.string();
+        }
     }
     struct RemoveFolder {
         const std::filesystem::path& folder;
@@ -449,7 +453,7 @@ int main(int argc, char** argv) {
     try {
         if (!options.screenshot.empty() && !options.scenario.empty()) return runScreenshot(options);
         if (!options.scenario.empty()) return runScenario(options);
-        if (replay) return runReplayHeadless(options, std::move(*replay));
+        if (replay && options.headless) return runReplayHeadless(options, std::move(*replay));
         if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);
         if (options.headless) return runHeadless(options);
