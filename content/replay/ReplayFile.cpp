@@ -1,6 +1,7 @@
 #include "content/replay/ReplayFile.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "platform/storage/AtomicFile.h"
@@ -271,6 +272,20 @@ std::vector<std::uint8_t> ReplayFile::encode(const Replay& rp) {
         w.varint(f - at);
         at = f;
     }
+    w.varint(rp.poses.size());
+    at = 0;
+    for (const ReplayPose& p : rp.poses) {
+        w.varint(p.step - at);
+        at = p.step;
+        for (float v : p.position) w.f32(v);
+        for (float v : p.rotation) w.f32(v);
+    }
+    w.varint(rp.checkpoints.size());
+    at = 0;
+    for (std::uint32_t c : rp.checkpoints) {
+        w.varint(c - at);
+        at = c;
+    }
     w.fixed(crc32(w.out), 4);
     return std::move(w.out);
 }
@@ -351,6 +366,22 @@ Replay ReplayFile::decode(std::span<const std::uint8_t> bytes) {
     for (std::uint32_t& f : rp.adToggles) {
         f = r.index(at, r.varint());
         at = f;
+    }
+    rp.poses.resize(r.count(29));
+    at = 0;
+    for (ReplayPose& p : rp.poses) {
+        p.step = r.index(at, r.varint());
+        at = p.step;
+        for (float& v : p.position) v = r.f32();
+        for (float& v : p.rotation) v = r.f32();
+        for (float v : p.position)
+            if (!std::isfinite(v)) Reader::bad("a pose off any map");
+    }
+    rp.checkpoints.resize(r.count(1));
+    at = 0;
+    for (std::uint32_t& c : rp.checkpoints) {
+        c = r.index(at, r.varint());
+        at = c;
     }
     if (r.left() != 0) Reader::bad(std::to_string(r.left()) + " bytes after the last record");
     return rp;

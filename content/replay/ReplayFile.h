@@ -94,6 +94,14 @@ struct ReplayHash {
     std::uint64_t hash = 0;
 };
 
+// The truck's pose after a step, for the ghost.
+struct ReplayPose {
+    std::uint32_t step = 0;
+    float position[3] = {0, 0, 0};
+    float rotation[4] = {0, 0, 0, 1};  // x, y, z, w
+};
+inline constexpr std::uint32_t kPoseEverySteps = 10;
+
 struct Replay {
     std::uint32_t rulesVersion = kRulesVersion;
     std::uint32_t controlsSize = 0;
@@ -110,6 +118,9 @@ struct Replay {
     // Frames from which an ad stands over the game, and from which it is gone again, in turn: a
     // playback shows none, but the play clock (the autopilot's) stands still under one.
     std::vector<std::uint32_t> adToggles;
+    std::vector<ReplayPose> poses;
+    // The steps after which the run's target moved on (a checkpoint passed), in order.
+    std::vector<std::uint32_t> checkpoints;
 };
 
 struct ReplayFile {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "content/replay/GhostRun.h"
 #include "content/replay/ReplayCapture.h"
 #include "content/replay/ReplayRecorder.h"
 #include "data/DataContainer.h"
@@ -59,6 +60,7 @@ void ReplayPlayer::begin() {
 
     recorder_ = engine_.scene().findComponent<ReplayRecorder>(true);
     if (recorder_) recorder_->suspended = true;
+    if (auto* ghost = engine_.scene().findComponent<GhostRun>(true)) ghost->suspended = true;
     if (platform::AdSdk* sdk = engine_.find<platform::AdSdk>())
         if (auto* local = dynamic_cast<platform::LocalAdNetwork*>(sdk)) local->options.failDisplays = true;
     ui_ = engine_.find<platform::UiSystem>();

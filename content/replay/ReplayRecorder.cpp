@@ -120,6 +120,7 @@ void ReplayRecorder::begin() {
     countsNext_ = false;
     adUp_ = false;
     entered_ = false;
+    lastTarget_ = nullptr;
     goldAtStart_ = dc.userCash;
     perSecond_ = stepsPerSecond(t.fixedDeltaTime);
     lastSteps_.clear();
@@ -197,6 +198,24 @@ void ReplayRecorder::fixedStep(float) {
     ++stepsInFrame_;
     ++steps_;
     if (steps_ % perSecond_ == 0) replay_.hashes.push_back({steps_, truckStateHash(*game_)});
+    if (steps_ % kPoseEverySteps == 0 && car_) {
+        ReplayPose pose;
+        pose.step = steps_;
+        const glm::vec3 p = car_->transform().position();
+        const glm::quat q = car_->transform().rotation();
+        pose.position[0] = p.x;
+        pose.position[1] = p.y;
+        pose.position[2] = p.z;
+        pose.rotation[0] = q.x;
+        pose.rotation[1] = q.y;
+        pose.rotation[2] = q.z;
+        pose.rotation[3] = q.w;
+        replay_.poses.push_back(pose);
+    }
+    if (game_->target.get() != lastTarget_) {
+        if (lastTarget_) replay_.checkpoints.push_back(steps_);
+        lastTarget_ = game_->target.get();
+    }
 }
 
 void ReplayRecorder::endFrame() {

@@ -71,6 +71,7 @@ class ReplayRecorder : public platform::Component, public platform::EngineSystem
     bool countsNext_ = false;
     bool adUp_ = false;
     bool entered_ = false;
+    const platform::GameObject* lastTarget_ = nullptr;
     std::int32_t goldAtStart_ = 0;
     std::vector<std::uint8_t> lastSteps_, lastCrane_;
     // The clock as the last frame left it: a run started inside a frame starts from there.

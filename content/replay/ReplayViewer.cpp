@@ -23,7 +23,8 @@ ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
     player_.begin();
     ScreenKit k(engine.scene());
     platform::GameObject& root = k.screen("ReplayBar", layer::Result + 50);
-    status_ = &k.label(root, "ReplayStatus", "", {0.5f, 1}, {0, -205}, {1200, 44}, look::kBody, look::kAccent);
+    status_ =
+        &k.label(root, "ReplayStatus", "", {0.5f, 1}, {0, -205}, {1200, 44}, look::kBody, look::kAccent);
     status_->text = statusLine();
 }
 

@@ -102,6 +102,8 @@ Replay sample() {
     r.presses = {{10, false, 0, "GearBoxButton"}, {12, true, 1, "PauseOn"}};
     r.hashes = {{50, 0x1234567890abcdefull}};
     r.adToggles = {5, 9};
+    r.poses.push_back({10, {1, 2, 3}, {0, 0, 0, 1}});
+    r.checkpoints = {30};
     return r;
 }
 
