@@ -70,7 +70,12 @@ void BM_PlayFrame(benchmark::State& state) {
                   (static_cast<double>(n) * kFrame / 60.0)
             : 0.0;
 }
-BENCHMARK(BM_PlayFrame)->ArgName("recording")->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)
+    ->ArgName("recording")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The recorder's part of one step: the struct's bytes, compared with the last, kept when they differ.
 void BM_RecordOneStep(benchmark::State& state) {
