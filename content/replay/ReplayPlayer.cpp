@@ -40,6 +40,7 @@ ReplayPlayer::~ReplayPlayer() {
         vc->craneControlsTaken.removeOwner(this);
     }
     if (recorder_) recorder_->suspended = false;
+    if (ghost_) ghost_->suspended = false;
 }
 
 void ReplayPlayer::begin() {
@@ -60,7 +61,8 @@ void ReplayPlayer::begin() {
 
     recorder_ = engine_.scene().findComponent<ReplayRecorder>(true);
     if (recorder_) recorder_->suspended = true;
-    if (auto* ghost = engine_.scene().findComponent<GhostRun>(true)) ghost->suspended = true;
+    ghost_ = engine_.scene().findComponent<GhostRun>(true);
+    if (ghost_) ghost_->suspended = true;
     if (platform::AdSdk* sdk = engine_.find<platform::AdSdk>())
         if (auto* local = dynamic_cast<platform::LocalAdNetwork*>(sdk)) local->options.failDisplays = true;
     ui_ = engine_.find<platform::UiSystem>();

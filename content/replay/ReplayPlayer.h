@@ -20,6 +20,7 @@ class UiSystem;
 
 namespace loghaul::content {
 
+class GhostRun;
 class ReplayRecorder;
 
 class ReplayPlayer : public platform::EngineSystem {
@@ -63,6 +64,7 @@ class ReplayPlayer : public platform::EngineSystem {
     platform::Engine& engine_;
     Replay replay_;
     ReplayRecorder* recorder_ = nullptr;
+    GhostRun* ghost_ = nullptr;
     platform::UiSystem* ui_ = nullptr;
     bool system_ = false;
     bool startPending_ = false;
@@ -81,7 +83,6 @@ class ReplayPlayer : public platform::EngineSystem {
     std::size_t nextAd_ = 0;
     double playSeconds_ = 0;
     std::string divergence_;
-    const void* car_ = nullptr;
 };
 
 }  // namespace loghaul::content

@@ -39,6 +39,7 @@ void ReplayRecorder::onStart() {
         this);
     engine().addSystem(*this);
     system_ = true;
+    ReplayStore::shared().sweep();
 }
 
 void ReplayRecorder::onQuit() {

@@ -47,6 +47,11 @@ fs::path ReplayStore::bestOf(int level) const {
     return folder_ / ("best-level-" + twoDigits(level + 1) + kExtension);
 }
 
+void ReplayStore::sweep() const {
+    std::error_code ec;
+    if (fs::is_directory(folder_, ec)) platform::removeStaleTemporaryFiles(folder_);
+}
+
 std::optional<fs::path> ReplayStore::save(const Replay& rp, int kept) {
     std::error_code ec;
     fs::create_directories(folder_, ec);

@@ -37,6 +37,8 @@ class ReplayStore {
     // Newest first, the bests after the runs.
     std::vector<ReplayEntry> list() const;
     std::filesystem::path bestOf(int level) const;
+    // Removes what writes killed before their rename left behind (as the saves' folder is swept).
+    void sweep() const;
 
   private:
     std::filesystem::path folder_;

@@ -50,12 +50,9 @@ void ReplayViewer::update(double realSeconds, const ReplayViewerKeys& keys) {
     distance_ = std::clamp(distance_ - keys.zoom * 20 * static_cast<float>(realSeconds), 6.0f, 80.0f);
 
     if (paused_ || player_.over()) {
+        // No frame runs: one more would add a frame the recording does not have. The screen still
+        // draws and the free camera still turns.
         budget_ = 0;
-        // The world stands still; the screen still draws and the free camera still turns.
-        const float scale = engine_.time().timeScale;
-        engine_.time().timeScale = 0;
-        engine_.runFrame(realSeconds);
-        engine_.time().timeScale = scale;
     } else {
         budget_ += realSeconds * speed_;
         for (int n = 0; n < kMostFramesAtOnce && !player_.over() && budget_ >= player_.nextFrameSeconds();

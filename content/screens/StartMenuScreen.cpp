@@ -73,7 +73,7 @@ static void addReplayList(ScreenKit& k, platform::GameObject& root) {
          if (panel) panel->setActive(false);
      }).backButton = true;
     screen.setActive(false);
-    k.button(root, "OpenReplays", "REPLAYS", {0, 1}, {24, -110}, {180, 70}, [panel] {
+    k.button(root, "OpenReplays", "REPLAYS", {0, 0}, {24, 24}, {180, 70}, [panel] {
         if (panel) panel->setActive(true);
     });
 }
