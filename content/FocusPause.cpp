@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -29,7 +30,9 @@ void FocusPause::focusChanged(bool focused) {
         return;
     }
     platform::Log::info("The window lost the focus: the game is paused");
-    UIMaster::instance->PauseOn();
+    // Through the HUD's pause button, as the key does, so that a replay has the press.
+    platform::UiSystem* ui = engine().find<platform::UiSystem>();
+    if (!ui || !ui->press("PauseOn")) UIMaster::instance->PauseOn();
 }
 
 }  // namespace loghaul::content

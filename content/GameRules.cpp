@@ -10,6 +10,8 @@
 #include "content/GameContent.h"
 #include "content/GameScene.h"
 #include "content/FocusPause.h"
+#include "content/replay/GhostRun.h"
+#include "content/replay/ReplayRecorder.h"
 #include "content/CameraControls.h"
 #include "content/Cameras.h"
 #include "content/KeyboardControls.h"
@@ -337,6 +339,9 @@ void GameRules::wire(Engine& engine, GameSceneParts& parts) {
     cameraControls.settings = screens.settings;
     if (GameScene::options(engine).windowed)
         scene.create("FocusPause", &masters.transform()).addComponent<FocusPause>();
+    scene.create("ReplayRecorder", &masters.transform()).addComponent<ReplayRecorder>().windowed =
+        GameScene::options(engine).windowed;
+    scene.create("GhostRun", &masters.transform()).addComponent<GhostRun>().deltaText = screens.ghostDelta;
 
     GameObject& gmGO = scene.create("GameMaster", &masters.transform());
     gmGO.setActive(false);

@@ -53,7 +53,7 @@ HudTexts HudTextsFile::parse(std::string_view text, std::string_view source) {
         fail(source, std::string("not valid JSON (") + e.what() + ")");
     }
     if (!root.is_object()) fail(source, "must be an object");
-    noOtherKeys(root, "hud", {"objective", "loseCause"}, source);
+    noOtherKeys(root, "hud", {"objective", "loseCause", "ghost"}, source);
 
     HudTexts t;
     const json& objective = group(root, "objective", source);
@@ -76,6 +76,11 @@ HudTexts HudTextsFile::parse(std::string_view text, std::string_view source) {
         known.insert(loseCauseName(c));
     }
     noOtherKeys(causes, "loseCause", known, source);
+
+    const json& ghost = group(root, "ghost", source);
+    t.ghostAhead = line(ghost, "ghost", "ahead", source);
+    t.ghostBehind = line(ghost, "ghost", "behind", source);
+    noOtherKeys(ghost, "ghost", {"ahead", "behind"}, source);
     return t;
 }
 

@@ -159,6 +159,7 @@ platform::CraneControls Manipulator::controls() {
     // The physics step reads the player's controls less often than frames come.
     if (vc.playerDriven)
         vc.controls.crane = vc.canControl ? vc.playerInput.readCrane() : platform::CraneControls{};
+    vc.craneControlsTaken.raise(vc.controls.crane);
     return vc.controls.crane;
 }
 

@@ -130,6 +130,7 @@ void GameMaster::ChangeGameState(GameState state) {
 }
 
 void GameMaster::StartGame() {
+    levelStarting.raise();
     platform::Scene& s = scene();
     for (Log* log : s.findComponents<Log>()) s.destroy(log->gameObject());
     for (LogDestroy* log : s.findComponents<LogDestroy>()) s.destroy(log->gameObject());

@@ -83,6 +83,9 @@ class GameMaster : public platform::Component {
     // ends; given by the game's scene build.
     std::shared_ptr<GameSeam> seam;
 
+    // Raised as StartGame begins, before it touches the run (a replay takes its start state here).
+    platform::Event<> levelStarting;
+
     // Run state.
     GameState gameState = GameState::Pause;
     bool countTime = false;

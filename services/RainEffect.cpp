@@ -2,6 +2,7 @@
 
 #include "gameplay/GameMaster.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/ParticleEmitter.h"
 #include "platform/physics/Collider.h"
@@ -12,7 +13,7 @@ namespace loghaul {
 void RainEffect::onStart() {
     drawRain();
     SetPhisicsMaterialProperties();
-    startRoutine(ChangeRainState());
+    weather_ = startRoutine(ChangeRainState());
 }
 
 void RainEffect::SetPhisicsMaterialProperties() {
@@ -27,13 +28,32 @@ platform::Routine RainEffect::ChangeRainState() {
     else
         platform::Log::warning("RainEffect: no GameMaster; the weather changes only the drawn rain");
     for (;;) {
-        const float v = platform::Random::shared().value();
-        const bool rain = v > kRainChanceAbove;
-        RainIntensity = rain ? 1.0f : 0.0f;
-        if (GameMaster* gm = GameMaster::instance) {
-            gm->rain = rain;
-            gm->inDirt = RainIntensity > 0;
-        }
+        applyDraw(platform::Random::shared().value() > kRainChanceAbove);
+        nextDraw_ = engine().time().time + kDrawInterval;
+        co_await platform::wait::seconds(kDrawInterval);
+    }
+}
+
+void RainEffect::applyDraw(bool rain) {
+    RainIntensity = rain ? 1.0f : 0.0f;
+    if (GameMaster* gm = GameMaster::instance) {
+        gm->rain = rain;
+        gm->inDirt = RainIntensity > 0;
+    }
+}
+
+void RainEffect::restoreWeather(float intensity, double nextDrawAt) {
+    stopRoutine(weather_);
+    applyDraw(intensity > 0);
+    nextDraw_ = nextDrawAt;
+    weather_ = startRoutine(drawsFrom(nextDrawAt - engine().time().time));
+}
+
+platform::Routine RainEffect::drawsFrom(double firstWait) {
+    co_await platform::wait::seconds(firstWait);
+    for (;;) {
+        applyDraw(platform::Random::shared().value() > kRainChanceAbove);
+        nextDraw_ = engine().time().time + kDrawInterval;
         co_await platform::wait::seconds(kDrawInterval);
     }
 }

@@ -36,11 +36,20 @@ class RainEffect : public platform::Component {
     // The weather: a draw now, then one every kDrawInterval seconds, for ever.
     platform::Routine ChangeRainState();
 
+    // Game time of the next draw; and the weather put back as a replay's start had it.
+    double nextDrawAt() const { return nextDraw_; }
+    void restoreWeather(float intensity, double nextDrawAt);
+
     void onStart() override;
     void onFrame() override;
 
   private:
     void drawRain();
+    void applyDraw(bool rain);
+    platform::Routine drawsFrom(double firstWait);
+
+    platform::RoutineId weather_{};
+    double nextDraw_ = 0;
 };
 
 }  // namespace loghaul

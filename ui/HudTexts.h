@@ -17,6 +17,9 @@ struct HudTexts {
     std::string freeride;
     // One line per cause; crashLimit counts the crashes and the limit.
     std::map<LoseCause, std::string> loseCauses;
+    // At a checkpoint, against the level's best run: "{t}" is the seconds between them.
+    std::string ghostAhead;
+    std::string ghostBehind;
 
     static std::string fillIn(std::string pattern, int n, int total);
 };

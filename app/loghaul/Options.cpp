@@ -63,6 +63,8 @@ const Flag kFlags[] = {
              throw std::invalid_argument("--record-by needs keys or pointer, not '" + v + "'");
          o.recordByPointer = v == "pointer";
      }},
+    {"--replay", "FILE", "play a recorded run back (with --headless: print its outcome line)",
+     [](Options& o, const std::string& v) { o.replay = v; }},
     {"--legacy", nullptr, "start the legacy level flow (a --scenario runs on its scenes)",
      [](Options& o, const std::string&) { o.legacy = true; }},
     {"--frames", "N", "stop after N frames",
@@ -112,6 +114,9 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.scenario.empty() && o.autopilot)
         throw std::invalid_argument("--scenario and --autopilot exclude each other");
+    if (!o.replay.empty() && (o.autopilot || !o.scenario.empty() || o.legacy))
+        throw std::invalid_argument(
+            "--replay plays a recording on its own, without --autopilot, --scenario or --legacy");
     if (!o.record.empty() && !o.autopilot) throw std::invalid_argument("--record needs --autopilot");
     if (o.level && o.freeride) throw std::invalid_argument("--level and --freeride exclude each other");
     return o;

@@ -19,6 +19,7 @@ struct Options {
     std::optional<int> level;      // autopilot: career level (1-based)
     bool freeride = false;
     bool legacy = false;
+    std::string replay;         // play a recorded run back
     std::optional<int> frames;  // headless: stop after this many frames
     int width = 1280, height = 720;
     bool sizeGiven = false;  // --size: the stored window size waits for another run

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,8 +20,13 @@
 #include "content/GameScene.h"
 #include "content/autopilot/Autopilot.h"
 #include "content/autopilot/PlayerHands.h"
+#include "content/replay/ReplayFile.h"
+#include "content/replay/ReplayPlayer.h"
+#include "content/replay/ReplayViewer.h"
+#include "content/replay/ReplayWatch.h"
 #include "content/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
+#include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "legacy/LegacyScenes.h"
 #include "platform/EngineServices.h"
@@ -48,6 +55,19 @@ std::atomic<bool> gStop{false};
 
 void onSignal(int) {
     gStop = true;
+}
+
+// A fresh folder under the system's temporary folder, or empty (said why).
+std::filesystem::path playbackFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "loghaul-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::cerr << "loghaul: no folder for the playback could be made under " << base.string() << "\n";
+        return {};
+    }
+    return pattern;
 }
 
 // `windowed`: the game in a desktop window, with the rules only such a game has.
@@ -141,6 +161,21 @@ int runAutopilot(const app::Options& o) {
     return rc;
 }
 
+// A recorded run played back headless: its outcome line, and whether it matches the recording.
+int runReplayHeadless(const app::Options& o, loghaul::content::Replay replay) {
+    platform::Engine engine;
+    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    engine.runFrames(5, kFixedFrame);
+    try {
+        const int rc = loghaul::content::ReplayPlayer::run(engine, std::move(replay), std::cout);
+        engine.shutdown();
+        return rc;
+    } catch (const loghaul::content::ReplayError& e) {
+        std::cerr << "loghaul: " << o.replay << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
 int runScreenshot(const app::Options& o) {
     render::WindowOptions wo;
     wo.width = o.width;
@@ -197,6 +232,79 @@ int runScreenshot(const app::Options& o) {
     return 0;
 }
 
+// A replay in the window, on an engine and a data folder of their own; false when the window was
+// closed meanwhile.
+bool watchInWindow(render::Window& window, render::Renderer& renderer, const app::Options& o,
+                   const std::filesystem::path& file) {
+    loghaul::content::Replay replay;
+    try {
+        replay = loghaul::content::ReplayFile::load(file.string());
+    } catch (const loghaul::content::ReplayError& e) {
+        platform::Log::error("The replay " + file.string() + " cannot be played: " + e.what());
+        return true;
+    }
+    const std::filesystem::path folder = playbackFolder();
+    if (folder.empty()) return true;
+    const std::filesystem::path saves = platform::DataFolder::path();
+    platform::Settings::closeShared();
+    platform::DataFolder::setOverride(folder);
+    bool open = true;
+    {
+        loghaul::PlayerData::resetStatics();
+        platform::Engine engine;
+        prepareEngine(engine, o, platform::AudioOutput::Device);
+        engine.get<platform::Input>().setScreenSize(window.width(), window.height());
+        // The viewer's own keys: the game's input stays unfed, so nothing but the recording drives it.
+        platform::Input keys(engine);
+        platform::SdlInputSource source(keys, window.sdlWindow());
+        engine.runFrames(5, kFixedFrame);
+        try {
+            loghaul::content::ReplayViewer viewer(engine, std::move(replay));
+            using Clock = std::chrono::steady_clock;
+            auto last = Clock::now();
+            while (!gStop) {
+                source.pump();
+                keys.beginFrame();
+                if (source.quitRequested()) {
+                    open = false;
+                    break;
+                }
+                if (keys.keyDown(platform::Key::Escape)) break;
+                loghaul::content::ReplayViewerKeys k;
+                k.speed = keys.keyDown(platform::Key::Num1)   ? 1
+                          : keys.keyDown(platform::Key::Num2) ? 2
+                          : keys.keyDown(platform::Key::Num4) ? 4
+                                                              : 0;
+                k.pause = keys.keyDown(platform::Key::Space);
+                k.camera = keys.keyDown(platform::Key::C);
+                k.turn = (keys.key(platform::Key::Right) ? 1.0f : 0.0f) -
+                         (keys.key(platform::Key::Left) ? 1.0f : 0.0f);
+                k.raise = (keys.key(platform::Key::Up) ? 1.0f : 0.0f) -
+                          (keys.key(platform::Key::Down) ? 1.0f : 0.0f);
+                k.zoom =
+                    (keys.key(platform::Key::W) ? 1.0f : 0.0f) - (keys.key(platform::Key::S) ? 1.0f : 0.0f);
+                const auto now = Clock::now();
+                const double dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
+                last = now;
+                viewer.update(dt, k);
+                keys.endFrame();
+                window.beginFrame();
+                renderer.drawFrame(engine.scene());
+                renderer.present();
+            }
+        } catch (const loghaul::content::ReplayError& e) {
+            platform::Log::error("The replay " + file.string() + " cannot be played: " + e.what());
+        }
+        engine.shutdown();
+    }
+    platform::Settings::closeShared();
+    platform::DataFolder::setOverride(saves);
+    loghaul::PlayerData::resetStatics();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return open;
+}
+
 int runWindow(const app::Options& o) {
     platform::Settings& store = platform::Settings::shared();
     loghaul::DisplayChoices display = loghaul::SettingsPanel::loadDisplay(store);
@@ -226,45 +334,62 @@ int runWindow(const app::Options& o) {
         std::cerr << "loghaul: the renderer could not be set up\n";
         return 1;
     }
-    platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Device, true);
-    auto& input = engine.get<platform::Input>();
-    platform::SdlInputSource source(input, window->sdlWindow());
-    source.startControllers();
-    input.setScreenSize(window->width(), window->height());
-    // The settings panel changes these while the game runs. It applies its stored choices when
-    // the scene starts, so only a change of the player's undoes a --fullscreen.
-    loghaul::SettingsPanel::displayHook() = [&](const loghaul::DisplayChoices& d) {
-        if (d.fullscreen != display.fullscreen && d.fullscreen != window->fullscreen())
-            window->setFullscreen(d.fullscreen);
-        if (d.vsync != window->vsync()) window->setVsync(d.vsync);
-        display = d;
-    };
-    loghaul::SettingsPanel::vsyncHook() = [&] { return window->vsync(); };
+    std::optional<std::filesystem::path> watch;
+    // --replay FILE in a window: the replay first, then the game.
+    bool quit = !o.replay.empty() && !watchInWindow(*window, renderer, o, o.replay);
+    while (!quit) {
+        watch.reset();
+        {
+            platform::Engine engine;
+            prepareEngine(engine, o, platform::AudioOutput::Device, true);
+            auto& input = engine.get<platform::Input>();
+            // "WATCH REPLAY": the game's engine ends (saving, as quitting does) and the replay plays.
+            loghaul::content::ReplayWatch::hook() = [&](const std::filesystem::path& file) {
+                watch = file;
+                engine.requestQuit();
+            };
+            platform::SdlInputSource source(input, window->sdlWindow());
+            source.startControllers();
+            input.setScreenSize(window->width(), window->height());
+            // The settings panel changes these while the game runs. It applies its stored choices when
+            // the scene starts, so only a change of the player's undoes a --fullscreen.
+            loghaul::SettingsPanel::displayHook() = [&](const loghaul::DisplayChoices& d) {
+                if (d.fullscreen != display.fullscreen && d.fullscreen != window->fullscreen())
+                    window->setFullscreen(d.fullscreen);
+                if (d.vsync != window->vsync()) window->setVsync(d.vsync);
+                display = d;
+            };
+            loghaul::SettingsPanel::vsyncHook() = [&] { return window->vsync(); };
 
-    render::WindowPlacement placement(store);
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!gStop && !engine.quitRequested()) {
-        source.pump();
-        if (source.quitRequested()) break;
-        const auto now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        engine.runFrame(dt);
-        window->beginFrame();
-        renderer.drawFrame(engine.scene());
-        renderer.present();
-        placement.observe(window->geometry(), !window->fullscreen() && !window->maximized());
-        // The cap holds even where the driver ignores vsync.
-        const auto minFrame = display.frameCap > 0 ? std::chrono::duration<double>(1.0 / display.frameCap)
-                                                   : std::chrono::duration<double>(0);
-        const auto spent = Clock::now() - now;
-        if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
+            render::WindowPlacement placement(store);
+            using Clock = std::chrono::steady_clock;
+            auto last = Clock::now();
+            while (!gStop && !engine.quitRequested()) {
+                source.pump();
+                if (source.quitRequested()) break;
+                const auto now = Clock::now();
+                const double dt = std::chrono::duration<double>(now - last).count();
+                last = now;
+                engine.runFrame(dt);
+                window->beginFrame();
+                renderer.drawFrame(engine.scene());
+                renderer.present();
+                placement.observe(window->geometry(), !window->fullscreen() && !window->maximized());
+                // The cap holds even where the driver ignores vsync.
+                const auto minFrame = display.frameCap > 0
+                                          ? std::chrono::duration<double>(1.0 / display.frameCap)
+                                          : std::chrono::duration<double>(0);
+                const auto spent = Clock::now() - now;
+                if (spent < minFrame) std::this_thread::sleep_for(minFrame - spent);
+            }
+            placement.flush();
+            // Closing the window is quitting: the quit hooks save the game.
+            engine.shutdown();
+            loghaul::content::ReplayWatch::hook() = nullptr;
+        }
+        if (!watch) break;
+        quit = !watchInWindow(*window, renderer, o, *watch);
     }
-    placement.flush();
-    // Closing the window is quitting: the quit hooks save the game.
-    engine.shutdown();
     loghaul::SettingsPanel::displayHook() = nullptr;
     loghaul::SettingsPanel::vsyncHook() = nullptr;
     return 0;
@@ -284,6 +409,30 @@ int main(int argc, char** argv) {
         std::cout << (options.help ? app::usage() : std::string("loghaul ") + app::kVersion + "\n");
         return 0;
     }
+    // A playback writes nothing where the player's saves are: it gets a folder of its own.
+    std::optional<loghaul::content::Replay> replay;
+    std::filesystem::path replayFolder;
+    if (!options.replay.empty()) {
+        try {
+            replay = loghaul::content::ReplayFile::load(options.replay);
+        } catch (const loghaul::content::ReplayError& e) {
+            std::cerr << "loghaul: " << options.replay << ": " << e.what() << "\n";
+            return 1;
+        }
+        // In a window the playback makes its folder itself, and the game follows.
+        if (options.headless) {
+            replayFolder = playbackFolder();
+            if (replayFolder.empty()) return 1;
+            options.dataDir = replayFolder.string();
+        }
+    }
+    struct RemoveFolder {
+        const std::filesystem::path& folder;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } removeFolder{replayFolder};
     // Before anything reads the stored settings or the saves.
     if (!options.dataDir.empty()) platform::DataFolder::setOverride(options.dataDir);
     std::signal(SIGINT, onSignal);
@@ -304,6 +453,7 @@ int main(int argc, char** argv) {
     try {
         if (!options.screenshot.empty() && !options.scenario.empty()) return runScreenshot(options);
         if (!options.scenario.empty()) return runScenario(options);
+        if (replay && options.headless) return runReplayHeadless(options, std::move(*replay));
         if (options.autopilot && options.headless) return runAutopilot(options);
         if (!options.screenshot.empty()) return runScreenshot(options);
         if (options.headless) return runHeadless(options);

@@ -138,6 +138,10 @@ void buildHud(Screens& s) {
         k.label(objectivePanel, "ObjectiveText", "", {0.5f, 0.5f}, {0, 0}, {364, 36}, look::kSmall);
     objective.minFontSize = 14;
     hud.objectiveTexts = {&objective};
+    platform::Text& ghostDelta =
+        k.label(root, "GhostDelta", "", {0.5f, 1}, {0, -186}, {520, 40}, look::kBody, look::kAccent);
+    ghostDelta.gameObject().setActive(false);
+    s.ghostDelta = &ghostDelta;
 
     // Top-right: gauges.
     GameObject& gauges = k.panel(root, "Gauges", {1, 1}, {-20, -20}, {300, 100}).gameObject();

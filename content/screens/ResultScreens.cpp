@@ -1,4 +1,5 @@
 #include "content/screens/MenuScreens.h"
+#include "content/replay/ReplayWatch.h"
 #include "content/screens/Screens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -15,6 +16,13 @@ GameObject& resultBox(ScreenKit& k, GameObject& root, const char* title, glm::ve
     GameObject& box = k.panel(root, "Box", {0.5f, 0.5f}, {0, 0}, {760, 460}, look::kDialog).gameObject();
     k.label(box, "Title", title, {0.5f, 1}, {0, -30}, {700, 80}, look::kTitle, colour).bold = true;
     return box;
+}
+
+// The run just ended, played back (the recorder wrote it as the screen came up).
+void addWatchReplay(ScreenKit& k, GameObject& box) {
+    k.button(box, "WatchReplay", "WATCH REPLAY", {0.5f, 0}, {0, -70}, {340, 70}, [] {
+        if (ReplayWatch::latest()) ReplayWatch::request(*ReplayWatch::latest());
+    });
 }
 
 }  // namespace
@@ -89,6 +97,7 @@ void buildWinScreen(Screens& s) {
     k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 24}, {300, 80}, [h] {
          h->ToMainMenu();
      }).backButton = true;
+    addWatchReplay(k, box);
     root.setActive(false);
     s.win = &root;
 }
@@ -110,6 +119,7 @@ void buildLoseScreen(Screens& s) {
     k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 40}, {300, 90}, [h] {
          h->ToMainMenu();
      }).backButton = true;
+    addWatchReplay(k, box);
     root.setActive(false);
     s.lose = &root;
 }

@@ -93,6 +93,7 @@ struct Screens {
     platform::PedalControl* rightArrow = nullptr;
     platform::SteeringWheel* steeringWheel = nullptr;
     platform::Text* controlsHelp = nullptr;  // pause screen: the keyboard and gamepad controls
+    platform::Text* ghostDelta = nullptr;    // HUD: a checkpoint's time against the best run
 
     // Crane HUD widgets for the crane.
     platform::Joystick* baseStick = nullptr;     // "RotationStickHor" / "RotationStickVer"

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "content/replay/GhostRun.h"
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
 #include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -52,6 +54,7 @@ struct SettingsLabels {
     platform::Text* frameCap = nullptr;
     platform::Text* cameraSpeed = nullptr;
     platform::Text* cameraInvert = nullptr;
+    platform::Text* ghost = nullptr;
     platform::Text* prompt = nullptr;
     platform::Text* controlsHelp = nullptr;
     platform::GameObject* swapDialog = nullptr;
@@ -74,6 +77,8 @@ void refresh(const SettingsPanel& p, const SettingsLabels& l) {
     std::snprintf(scale, sizeof scale, "%.1fx", p.cameraSensitivity());
     l.cameraSpeed->text = scale;
     l.cameraInvert->text = std::string("INVERT CAMERA: ") + (p.cameraInverted() ? "ON" : "OFF");
+    const bool ghostOff = platform::Settings::shared().getInt(GhostRun::kOffSetting) == 1;
+    l.ghost->text = std::string("GHOST OF YOUR BEST RUN: ") + (ghostOff ? "OFF" : "ON");
     l.prompt->text = p.capturing() ? "Press a key or a pad control (Esc cancels)" : "";
     for (const BindSlot& b : l.slots) {
         const auto sources = p.sourcesOf(b.binding, b.gamepad);
@@ -122,7 +127,7 @@ void buildSettingsScreen(Screens& s) {
     // Left: sound, display, interface size.
     GameObject& opts =
         k.panel(frame, "OptionsBox", {0, 1}, {30, -90}, {440, 480}, look::kDialog).gameObject();
-    // Four steppers, four toggles and the reset, packed to fit the box at 1280 x 720.
+    // Four steppers, five toggles and the reset, packed to fit the box at 1280 x 720 (and 800 x 600).
     stepper(
         k, opts, "MusicVolume", "MUSIC", -10, labels->music,
         [p] { p->setMusicVolume(p->musicVolume() - SettingsPanel::kVolumeStep); },
@@ -139,16 +144,21 @@ void buildSettingsScreen(Screens& s) {
         k, opts, "CameraSpeed", "CAMERA SPEED", -178, labels->cameraSpeed,
         [p] { p->setCameraSensitivity(p->cameraSensitivity() - SettingsPanel::kCameraSensitivityStep); },
         [p] { p->setCameraSensitivity(p->cameraSensitivity() + SettingsPanel::kCameraSensitivityStep); });
-    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {16, -234}, {408, 44},
+    labels->fullscreen = captionOf(k.button(opts, "ToggleFullscreen", "", {0, 1}, {16, -234}, {408, 40},
                                             [p] { p->setFullscreen(!p->display().fullscreen); }));
-    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {16, -284}, {408, 44},
+    labels->vsync = captionOf(k.button(opts, "ToggleVsync", "", {0, 1}, {16, -275}, {408, 40},
                                        [p] { p->setVsync(!p->display().vsync); }));
     labels->frameCap = captionOf(
-        k.button(opts, "NextFrameCap", "", {0, 1}, {16, -334}, {408, 44}, [p] { p->nextFrameCap(); }));
-    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {16, -384}, {408, 44},
+        k.button(opts, "NextFrameCap", "", {0, 1}, {16, -316}, {408, 40}, [p] { p->nextFrameCap(); }));
+    labels->cameraInvert = captionOf(k.button(opts, "ToggleCameraInvert", "", {0, 1}, {16, -357}, {408, 40},
                                               [p] { p->setCameraInverted(!p->cameraInverted()); }));
+    labels->ghost = captionOf(k.button(opts, "ToggleGhost", "", {0, 1}, {16, -398}, {408, 40}, [p, labels] {
+        platform::Settings& st = platform::Settings::shared();
+        st.setInt(GhostRun::kOffSetting, st.getInt(GhostRun::kOffSetting) == 1 ? 0 : 1);
+        if (p) refresh(*p, *labels);
+    }));
     k.button(
-        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {16, -434}, {408, 44},
+        opts, "ResetSettings", "RESET TO DEFAULTS", {0, 1}, {16, -439}, {408, 40},
         [p] { p->resetToDefaults(); }, look::kBad);
 
     // Right: one row per action, every key and pad control it has. Keys for the axis's other

@@ -1,3 +1,4 @@
+#include "content/replay/ReplayList.h"
 #include "content/screens/MenuScreens.h"
 #include "content/screens/Screens.h"
 #include "platform/core/Engine.h"
@@ -53,6 +54,30 @@ void addQuit(ScreenKit& k, platform::GameObject& root) {
 }  // namespace
 
 // The first screen: the title, play, and the gold balance.
+// The recorded runs, newest first, each played back when pressed.
+static void addReplayList(ScreenKit& k, platform::GameObject& root) {
+    // Over the menu, on a canvas of its own.
+    platform::GameObject& screen = k.screen("ReplayListScreen", layer::Menu + 5);
+    k.shade(screen);
+    platform::GameObject& box =
+        k.panel(screen, "ReplayList", {0.5f, 0.5f}, {0, 0}, {640, 660}, look::kDialog).gameObject();
+    k.label(box, "ReplayListTitle", "REPLAYS", {0.5f, 1}, {0, -20}, {600, 60}, look::kHeading).bold = true;
+    auto& list = box.addComponent<ReplayList>();
+    for (int n = 0; n < ReplayList::kShown; ++n)
+        list.entries.emplace_back(k.button(box, "ReplayEntry" + std::to_string(n + 1), "", {0.5f, 1},
+                                           {0, -110.0f - 56.0f * n}, {560, 50}, {}));
+    list.emptyNote = &k.label(box, "ReplayListEmpty", "No runs recorded yet", {0.5f, 0.5f}, {0, 0}, {560, 60},
+                              look::kBody);
+    platform::Ref<platform::GameObject> panel = screen;
+    k.button(box, "CloseReplays", "BACK", {0.5f, 0}, {0, 20}, {260, 70}, [panel] {
+         if (panel) panel->setActive(false);
+     }).backButton = true;
+    screen.setActive(false);
+    k.button(root, "OpenReplays", "REPLAYS", {0, 0}, {24, 24}, {180, 70}, [panel] {
+        if (panel) panel->setActive(true);
+    });
+}
+
 void buildStartMenu(Screens& s) {
     ScreenKit& k = s.kit;
     platform::GameObject& root = k.screen(screen_names::StartMenu, layer::Menu);
@@ -66,6 +91,7 @@ void buildStartMenu(Screens& s) {
          look::kAccent, look::kInk)
         .defaultFocus = true;
     addQuit(k, root);
+    addReplayList(k, root);
 
     addCashBox(k, root);
 

@@ -53,6 +53,8 @@ void Engine::runFrame(double realDt) {
     Time& t = time_;
     realDt = std::max(0.0, realDt);
     t.unscaledDeltaTime = static_cast<float>(realDt);
+    t.realDeltaTime = realDt;
+    t.frameTimeScale = t.timeScale;
     t.unscaledTime += realDt;
     t.realtimeSinceStartup += realDt;
     const double dt = std::min(realDt, static_cast<double>(t.maximumDeltaTime)) * t.timeScale;

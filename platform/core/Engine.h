@@ -79,6 +79,9 @@ class Engine {
     // Runs frames of `dt` until `seconds` of real time have passed.
     void runSeconds(double seconds, double dt);
     bool inFrame() const { return inFrame_; }
+    // Scaled time not yet stepped by physics (a replay puts it back as it was at its start).
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void setFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
 
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

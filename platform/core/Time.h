@@ -13,9 +13,11 @@ struct Time {
     // Unscaled ("real") values, independent of timeScale.
     double unscaledTime = 0;
     float unscaledDeltaTime = 0;
+    double realDeltaTime = 0;  // this frame's real time exactly as the frame loop got it
     double realtimeSinceStartup = 0;
 
     float timeScale = 1;
+    float frameTimeScale = 1;  // the scale this frame's delta was taken with
     float fixedDeltaTime = 0.02f;
     // Frame deltas beyond this are clipped, so a stall cannot flood the physics with steps.
     float maximumDeltaTime = 1.0f / 3.0f;

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/KeyNavigation.h"
+#include "platform/core/Event.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/UiRect.h"
 
@@ -65,6 +66,9 @@ class UiSystem : public EngineSystem {
     bool press(GameObject& object);
     // Whether press(o) would press it; `why` says why not.
     bool pressable(GameObject& o, std::string* why) const;
+    // Every button's click, however it came (pointer, key, a press by name), before its listeners.
+    Event<GameObject&> buttonClicked;
+    int clicksUnderway = 0;  // button listeners running: a click inside one is part of it
     // A tap at a screen point, at once, on whatever is topmost there; returns the object hit (or
     // null). (Input::tap queues a tap for the next frame instead, seen by touch readers too.)
     GameObject* touch(glm::vec2 screenPoint);

@@ -69,4 +69,12 @@ Random& Random::shared() {
     return r;
 }
 
+void Random::state(std::uint64_t out[4]) const {
+    for (int k = 0; k < 4; ++k) out[k] = state_[k];
+}
+
+void Random::setState(const std::uint64_t in[4]) {
+    for (int k = 0; k < 4; ++k) state_[k] = in[k];
+}
+
 }  // namespace platform

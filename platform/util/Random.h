@@ -21,6 +21,10 @@ class Random {
     int range(int minInclusive, int maxExclusive);
     // Uniform in [min, max], both ends included; either order.
     float range(float minInclusive, float maxInclusive);
+    // The whole generator, to put it back where it was (a replay's start).
+    void state(std::uint64_t out[4]) const;
+    void setState(const std::uint64_t in[4]);
+
     // The next raw 64 bits.
     std::uint64_t next();
 

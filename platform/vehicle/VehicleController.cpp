@@ -179,9 +179,12 @@ void VehicleController::takeTaps() {
     t.lowGear = t.lowGear != p.lowGear;
     t.diffLock = t.diffLock != p.diffLock;
     playerInput.taps = {};
+    // The settled controls of this step, taps included, whoever filled them; a replay reads or
+    // replaces them here.
+    controlsTaken.raise(controls);
     lastStep = controls;
-    if (t.any() && drivetrain) drivetrain(controls);
-    t = {};
+    if (controls.taps.any() && drivetrain) drivetrain(controls);
+    controls.taps = {};
 }
 
 void VehicleController::drive(float dt) {

@@ -123,6 +123,10 @@ class VehicleController : public Component {
     // The game's drivetrain switches: given each step's controls that carry taps, before they
     // drive. The taps are spent after it, whether it is set or not.
     std::function<void(const VehicleControls&)> drivetrain;
+    // The controls a physics step drives with, once settled, whoever filled them; and the crane's
+    // controls each time the crane reads them. Listeners may read or replace them (replays).
+    Event<VehicleControls&> controlsTaken;
+    Event<CraneControls&> craneControlsTaken;
 
     // ---- Queries ----
     Rigidbody* rigidbody() const;

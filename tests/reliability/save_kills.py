@@ -43,6 +43,23 @@ import time
 from pathlib import Path
 
 SAVES = ("GameData.dat", "playerDatav0_2.dat", "settings.json")
+# The recorded runs (docs/replays.md) are written the same crash-safe way, in a folder of their own.
+REPLAYS = "replays"
+
+
+def saved_files(folder):
+    """The saves and the recorded runs in a data folder, by their names inside it."""
+    names = [name for name in SAVES if (folder / name).exists()]
+    if (folder / REPLAYS).is_dir():
+        names += sorted(f"{REPLAYS}/{p.name}" for p in (folder / REPLAYS).iterdir() if ".tmp-" not in p.name)
+    return names
+
+
+def temporary_files(folder):
+    found = [p for p in folder.iterdir() if ".tmp-" in p.name]
+    if (folder / REPLAYS).is_dir():
+        found += [p for p in (folder / REPLAYS).iterdir() if ".tmp-" in p.name]
+    return found
 POSE_KEYS = ("HasFreeRidePos", "playerPosX", "playerPosY", "playerPosZ", "playerRotX", "playerRotY",
              "playerRotZ", "fuel", "durability")
 WIN_MARKER = "winNotSaved"
@@ -98,9 +115,8 @@ class Case:
     def files_after(self, completed):
         files = {}
         if self.prepared:
-            for name in SAVES:
-                if (self.prepared / name).exists():
-                    files[name] = (self.prepared / name).read_bytes()
+            for name in saved_files(self.prepared):
+                files[name] = (self.prepared / name).read_bytes()
         for name, data in self.versions[:completed]:
             files[name] = data
         return files
@@ -204,8 +220,10 @@ def check_point(game, case, kind, n, keep):
         if rc != KILLED:
             faults.append(("killed", f"not killed (exit status {rc})"))
 
-    on_disk = {name: (folder / name).read_bytes() for name in SAVES if (folder / name).exists()}
+    on_disk = {name: (folder / name).read_bytes() for name in saved_files(folder)}
     for name, data in on_disk.items():
+        if name.startswith(REPLAYS + "/"):
+            continue  # the game reads them only when asked to play one
         if name == "settings.json":
             try:
                 settings_values(data)
@@ -271,7 +289,7 @@ def check_restart(game, folder, state):
         for line in err.splitlines():
             if pattern in line and "No such file" not in line:
                 faults.append(("restart", line.strip()))
-    left = sorted(p.name for p in folder.iterdir() if ".tmp-" in p.name)
+    left = sorted(p.name for p in temporary_files(folder))
     if left:
         faults.append(("restart", f"temporary files not swept: {left}"))
     for name in SAVES:
@@ -311,10 +329,12 @@ def learn_saves(game, case, jobs, pool):
         shutil.rmtree(f, ignore_errors=True)
         shutil.copytree(case.prepared, f) if case.prepared else f.mkdir(parents=True)
         rc, _, _ = game.run(f, case.args, f"kill-at-rename:{n}")
-        temps = [p for p in f.iterdir() if ".tmp-" in p.name]
+        temps = temporary_files(f)
         result = None
         if rc == KILLED and len(temps) == 1:
-            result = (temps[0].name.split(".tmp-")[0], temps[0].read_bytes())
+            inside = temps[0].parent.relative_to(f)
+            name = temps[0].name.split(".tmp-")[0]
+            result = (name if inside == Path(".") else f"{inside}/{name}", temps[0].read_bytes())
         shutil.rmtree(f)
         return rc, result
 

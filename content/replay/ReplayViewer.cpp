@@ -1,0 +1,81 @@
+#include "content/replay/ReplayViewer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/GameScene.h"
+#include "content/screens/MenuScreens.h"
+#include "content/screens/ScreenKit.h"
+#include "gameplay/GameMaster.h"
+#include "platform/core/GameObject.h"
+#include "platform/graphics/Camera.h"
+#include "platform/ui/Text.h"
+
+namespace loghaul::content {
+
+namespace {
+// Recorded frames played in one window frame at most: a slow machine plays slower, not in bursts.
+constexpr int kMostFramesAtOnce = 12;
+}  // namespace
+
+ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
+    : engine_(engine), player_(engine, std::move(replay)) {
+    player_.begin();
+    ScreenKit k(engine.scene());
+    platform::GameObject& root = k.screen("ReplayBar", layer::Result + 50);
+    status_ =
+        &k.label(root, "ReplayStatus", "", {0.5f, 1}, {0, -205}, {1200, 44}, look::kBody, look::kAccent);
+    status_->text = statusLine();
+}
+
+std::string ReplayViewer::statusLine() const {
+    if (!player_.divergence().empty()) return "REPLAY STOPPED: " + player_.divergence();
+    if (player_.over())
+        return "REPLAY OVER: " + player_.outcome() +
+               (player_.matches() ? "" : " (recorded: " + player_.replay().outcome.line + ")") +
+               "   ESC: back";
+    return std::string("REPLAY ") + (paused_ ? "PAUSED" : std::to_string(speed_) + "x") +
+           "   1 2 4: speed   SPACE: pause   C: " + (free_ ? "chase" : "free") + " camera   ESC: back";
+}
+
+void ReplayViewer::update(double realSeconds, const ReplayViewerKeys& keys) {
+    if (keys.speed == 1 || keys.speed == 2 || keys.speed == 4) {
+        speed_ = keys.speed;
+        paused_ = false;
+    }
+    if (keys.pause) paused_ = !paused_;
+    if (keys.camera) free_ = !free_;
+    yaw_ += keys.turn * 90 * static_cast<float>(realSeconds);
+    pitch_ = std::clamp(pitch_ + keys.raise * 45 * static_cast<float>(realSeconds), 5.0f, 80.0f);
+    distance_ = std::clamp(distance_ - keys.zoom * 20 * static_cast<float>(realSeconds), 6.0f, 80.0f);
+
+    if (paused_ || player_.over()) {
+        // No frame runs: one more would add a frame the recording does not have. The screen still
+        // draws and the free camera still turns.
+        budget_ = 0;
+    } else {
+        budget_ += realSeconds * speed_;
+        for (int n = 0; n < kMostFramesAtOnce && !player_.over() && budget_ >= player_.nextFrameSeconds();
+             ++n) {
+            budget_ -= player_.nextFrameSeconds();
+            player_.step();
+        }
+        budget_ = std::min(budget_, 0.5);
+    }
+    if (free_) placeFreeCamera();
+    if (status_) status_->text = statusLine();
+}
+
+void ReplayViewer::placeFreeCamera() {
+    GameSceneParts* parts = GameScene::parts(engine_);
+    GameMaster* gm = GameMaster::instance;
+    if (!parts || !parts->gameCamera || !gm || !gm->playerCarGO) return;
+    const glm::vec3 truck = gm->playerCarGO->transform().position();
+    const float y = glm::radians(yaw_), p = glm::radians(pitch_);
+    const glm::vec3 offset(std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p));
+    platform::Transform& cam = parts->gameCamera->transform();
+    cam.setPosition(truck + offset * distance_);
+    cam.lookAt(truck + glm::vec3(0, 1.5f, 0));
+}
+
+}  // namespace loghaul::content

@@ -1,0 +1,180 @@
+// A run on the shipped scene, recorded and played back in a game of its own; the playback parting
+// from a changed recording; the replay file refusing damaged, cut, foreign and other-version bytes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "content/replay/ReplayCapture.h"
+#include "content/replay/ReplayFile.h"
+#include "content/replay/ReplayPlayer.h"
+#include "content/replay/ReplayRecorder.h"
+#include "tests/support/ShippedGame.h"
+
+namespace loghaul::test {
+namespace {
+
+using content::Replay;
+using content::ReplayError;
+using content::ReplayFile;
+using content::ReplayPlayer;
+using content::ReplayRecorder;
+
+// Level 1 driven by the test for a few seconds, into low gear, paused and resumed, into crane mode, then left
+// through the pause screen: the recorded run.
+Replay recordedRun() {
+    ShippedGame g;
+    g.startCareer(0, 0);
+    for (int f = 0; f < 240; ++f) {
+        g.drive(f < 120 ? 1.0f : 0.4f, f > 200 ? 0.5f : 0.0f, 0.6f * std::sin(f * 0.05f));
+        if (f == 60) g.press("LowGearOff");  // the button that turns low gear on
+        if (f == 150) g.press("PauseOn");
+        if (f == 170) g.press("PauseOff");
+        if (f == 190) g.press("CraneButton");
+        g.frames(1);
+    }
+    g.press("PauseOn");
+    g.frames(1);
+    g.press("ToMainMenu");
+    g.frames(1);
+    auto* recorder = g.scene().findComponent<ReplayRecorder>(true);
+    if (!recorder || !recorder->lastFile()) throw std::runtime_error("the run was not written");
+    return ReplayFile::load(recorder->lastFile()->string());
+}
+
+int playBack(const Replay& replay, std::string& out) {
+    ShippedGame g;
+    g.frames(1);
+    std::ostringstream lines;
+    const int rc = ReplayPlayer::run(g.engine, replay, lines);
+    out = lines.str();
+    return rc;
+}
+
+TEST(Replay, ARunOnTheShippedScenePlaysBackTheSame) {
+    const Replay run = recordedRun();
+    EXPECT_EQ(run.outcome.line.rfind("END level 1 after ", 0), 0u) << run.outcome.line;
+    EXPECT_GE(run.hashes.size(), 4u);
+    EXPECT_EQ(run.presses.size(), 6u);  // low gear, pause, resume, crane, pause, menu
+
+    std::string out;
+    EXPECT_EQ(playBack(run, out), 0) << out;
+    EXPECT_EQ(out, run.outcome.line + "\n");
+}
+
+TEST(Replay, APlaybackStopsWhereTheTruckPartsFromTheRecording) {
+    Replay run = recordedRun();
+    // Full throttle a second longer than driven: the truck is elsewhere from then on.
+    ASSERT_GE(run.steps.size(), 2u);
+    for (content::ReplayControls& c : run.steps)
+        if (c.index >= 100 && c.index < 150) {
+            platform::VehicleControls v;
+            content::structFromBytes(v, c.bytes);
+            v.throttle = 1;
+            c.bytes = content::structBytes(v);
+        }
+    std::string out;
+    EXPECT_EQ(playBack(run, out), 1);
+    EXPECT_NE(out.find("the playback parted from the recording"), std::string::npos) << out;
+}
+
+// A small replay of every record kind.
+Replay sample() {
+    Replay r;
+    r.controlsSize = sizeof(platform::VehicleControls);
+    r.craneSize = sizeof(platform::CraneControls);
+    r.start.level = 2;
+    r.start.time = 12.5;
+    r.outcome.result = content::ReplayResult::Win;
+    r.outcome.line = "WIN level 3 in 1.0 s";
+    r.frames = 60;
+    r.frameTimes = {{0, 1.0 / 60}, {30, 1.0 / 30}};
+    r.timeScales = {{0, 1}, {40, 0}};
+    platform::VehicleControls c;
+    c.throttle = 0.5f;
+    r.steps.push_back({0, content::structBytes(c)});
+    c.steer = -1;
+    r.steps.push_back({20, content::structBytes(c)});
+    platform::CraneControls k;
+    k.boom1 = 1;
+    r.crane.push_back({3, content::structBytes(k)});
+    r.presses = {{10, false, 0, "GearBoxButton"}, {12, true, 1, "PauseOn"}};
+    r.hashes = {{50, 0x1234567890abcdefull}};
+    r.adToggles = {5, 9};
+    r.poses.push_back({10, {1, 2, 3}, {0, 0, 0, 1}});
+    r.checkpoints = {30};
+    return r;
+}
+
+TEST(ReplayFile, ReadsBackWhatItWrites) {
+    const std::vector<std::uint8_t> bytes = ReplayFile::encode(sample());
+    const Replay back = ReplayFile::decode(bytes);
+    EXPECT_EQ(ReplayFile::encode(back), bytes);
+    EXPECT_EQ(back.steps.size(), 2u);
+    EXPECT_EQ(back.steps[1].index, 20u);
+    EXPECT_EQ(back.presses[1].name, "PauseOn");
+    EXPECT_EQ(back.start.level, 2);
+}
+
+void expectRefused(std::span<const std::uint8_t> bytes, const std::string& words, const std::string& what) {
+    try {
+        ReplayFile::decode(bytes);
+        ADD_FAILURE() << what << ": read as a replay";
+    } catch (const ReplayError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(words), std::string::npos) << what << ": " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << what << ": " << message;
+    }
+}
+
+TEST(ReplayFile, RefusesDamagedCutForeignAndOtherVersionFiles) {
+    const std::vector<std::uint8_t> good = ReplayFile::encode(sample());
+    for (std::size_t n = 0; n < good.size(); ++n)
+        expectRefused(std::span(good).first(n), "replay", "cut to " + std::to_string(n) + " bytes");
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        std::vector<std::uint8_t> bad = good;
+        bad[at] ^= 0x10;
+        expectRefused(bad, "replay", "byte " + std::to_string(at) + " flipped");
+    }
+    struct Foreign {
+        std::string name, bytes, words;
+    };
+    const std::vector<Foreign> foreign = {
+        {"empty", "", "not a Loghaul replay"},
+        {"a picture", "\x89PNG\r\n\x1a\n0000000000000000", "not a Loghaul replay"},
+        {"a text", "{\"levels\": []}\n", "not a Loghaul replay"},
+    };
+    for (const Foreign& f : foreign)
+        expectRefused(std::span(reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()),
+                      f.words, f.name);
+
+    Replay other = sample();
+    other.rulesVersion = content::kRulesVersion + 1;
+    expectRefused(ReplayFile::encode(other),
+                  "rules version " + std::to_string(content::kRulesVersion + 1) +
+                      "; this game plays rules version " + std::to_string(content::kRulesVersion),
+                  "another rules version");
+}
+
+// Bytes changed behind a checksum made to fit: the reader's own bounds must hold.
+TEST(ReplayFile, HostileBytesWithAFittingChecksumAreReadSafely) {
+    const std::vector<std::uint8_t> good = ReplayFile::encode(sample());
+    int refused = 0;
+    for (std::size_t at = 14; at + 4 < good.size(); ++at)
+        for (std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x7f}, std::uint8_t{0xff}}) {
+            std::vector<std::uint8_t> bad = good;
+            bad[at] = value;
+            const std::uint32_t crc = ReplayFile::checksum(std::span(bad).first(bad.size() - 4));
+            for (int k = 0; k < 4; ++k) bad[bad.size() - 4 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
+            try {
+                ReplayFile::decode(bad);
+            } catch (const ReplayError&) {
+                ++refused;
+            }
+        }
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace loghaul::test
