@@ -5,7 +5,7 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/content/DrawnGame.h"
+#include "tests/support/DrawnGame.h"
 
 using namespace platform;
 

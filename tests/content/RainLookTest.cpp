@@ -22,7 +22,7 @@
 #include "render/Bitmap.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
-#include "tests/content/DrawnGame.h"
+#include "tests/support/DrawnGame.h"
 #include "services/RainEffect.h"
 
 using namespace loghaul::content;
