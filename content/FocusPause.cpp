@@ -23,13 +23,13 @@ void FocusPause::onDestroy() {
 }
 
 void FocusPause::focusChanged(bool focused) {
-    if (focused || !GameMaster::instance || GameMaster::instance->gameState != GameState::Play) return;
+    if (focused || !GameMaster::instance || GameMaster::current().gameState != GameState::Play) return;
     if (!UIMaster::instance) {
         platform::Log::error("FocusPause: no UIMaster to pause the game");
         return;
     }
     platform::Log::info("The window lost the focus: the game is paused");
-    UIMaster::instance->PauseOn();
+    UIMaster::current().PauseOn();
 }
 
 }  // namespace loghaul::content

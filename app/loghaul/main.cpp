@@ -114,7 +114,7 @@ int recordAutopilot(const app::Options& o) {
     const auto options = autopilotOptions(o);
     const int rc = loghaul::content::Autopilot::run(engine, options, std::cout, kFixedFrame, &hands);
     const int levels = loghaul::DataContainer::instance
-                           ? static_cast<int>(loghaul::DataContainer::instance->levelSettings.size())
+                           ? static_cast<int>(loghaul::DataContainer::current().levelSettings.size())
                            : 0;
     engine.shutdown();
     if (rc != 0) {

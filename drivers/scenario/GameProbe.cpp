@@ -57,7 +57,7 @@ bool GameProbe::tap(bool platform::DrivetrainTaps::*which) const {
         return presser(gm.diffLock ? "DiffLockOn" : "DiffLockOff");
     }
     if (!UIMaster::instance) throw MissingObjectError("no HUD to take a drivetrain tap");
-    if (!UIMaster::instance->CanTap(which)) return false;
+    if (!UIMaster::current().CanTap(which)) return false;
     bool& tapped = car().controls.taps.*which;
     tapped = !tapped;
     return true;

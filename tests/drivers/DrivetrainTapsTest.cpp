@@ -39,7 +39,7 @@ struct TapWorld : loghaul::test::ShippedGame {
         return {gm->lowGear,         gm->diffLock,
                 truck->reverseGear,  truck->automaticGear,
                 truck->diffLock,     truck->engineTorque,
-                truck->maxspeed,     loghaul::UIMaster::instance->gearBoxScrollbar->value(),
+                truck->maxspeed,     loghaul::UIMaster::current().gearBoxScrollbar->value(),
                 active("LowGearOn"), active("DiffLockOn")};
     }
     // Runs a few frames; whether a step drove with that tap in its controls.

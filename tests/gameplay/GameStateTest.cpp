@@ -115,19 +115,19 @@ TEST(GameStateFlow, LevelStartPreparesTheCraneTheHudAndTheServiceButtons) {
     ShippedLevel cargo;
     cargo.enableCargo = true;
     ShippedGame g(withLevels({ShippedLevel{}, cargo}));
-    UIMaster::instance->craneButton->setActive(false);
+    UIMaster::current().craneButton->setActive(false);
     g.startCareer(0, 0);
-    EXPECT_TRUE(UIMaster::instance->craneButton->activeSelf());
+    EXPECT_TRUE(UIMaster::current().craneButton->activeSelf());
     EXPECT_TRUE(g.gm->winch->isEnable);
     auto* crane = g.truckGO->getComponent<Manipulator>();
     // The working pose (lower jaw at -34), then the transport pose (lower jaw at -4).
     EXPECT_NEAR(crane->unit4_bottom->transform().localEulerAngles().x, 326, 1e-3f);
     g.startCareer(1, 0);
-    EXPECT_FALSE(UIMaster::instance->craneButton->activeSelf());
+    EXPECT_FALSE(UIMaster::current().craneButton->activeSelf());
     EXPECT_NEAR(crane->unit4_bottom->transform().localEulerAngles().x, 356, 1e-3f);
-    EXPECT_EQ(UIMaster::instance->gearBoxScrollbar->value(), 0);
+    EXPECT_EQ(UIMaster::current().gearBoxScrollbar->value(), 0);
     EXPECT_FALSE(g.truckBody().isKinematic());
-    EXPECT_TRUE(RescueMaster::instance->respInfo.logsInfo.empty());
+    EXPECT_TRUE(RescueMaster::current().respInfo.logsInfo.empty());
 }
 
 TEST(GameStateFlow, AControllerWithoutItsWiringLogsAndStillChangesState) {

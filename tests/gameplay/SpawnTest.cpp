@@ -20,8 +20,8 @@ TEST(Spawn, CareerCarStandsAtItsStartPointWithAFullTankAndTheTrailerBehind) {
     ShippedLevel l;
     l.startPointNum = 4;
     ShippedGame g(withLevels({l}));
-    PlayerData::instance->GetCurrentCar()->tankVolume = 12;
-    PlayerData::instance->GetCurrentCar()->durability = 3;
+    PlayerData::current().GetCurrentCar()->tankVolume = 12;
+    PlayerData::current().GetCurrentCar()->durability = 3;
     g.startCareer(0, 0);
     const glm::vec3 sp = g.parts->spawnPoints[3]->transform().position();
     EXPECT_EQ(g.truckGO->transform().position(), sp);
@@ -191,5 +191,5 @@ TEST(Spawn, LevelStartResetsTheCrashCountAndTimer) {
     EXPECT_EQ(g.gm->crashCounter, 0);
     EXPECT_FLOAT_EQ(g.gm->timer, 100);
     EXPECT_EQ(g.gm->crashTimeoutLeft(), 0);
-    EXPECT_EQ(UIMaster::instance->crashCounter->text, "0 / 5");
+    EXPECT_EQ(UIMaster::current().crashCounter->text, "0 / 5");
 }

@@ -33,7 +33,7 @@ struct RescueWorld : test::ShippedGame {
         return o;
     }
     bool recorded(const GameObject& o) {
-        for (const auto& rec : RescueMaster::instance->respInfo.logsInfo)
+        for (const auto& rec : RescueMaster::current().respInfo.logsInfo)
             if (rec.logGO.get() == &o) return true;
         return false;
     }
@@ -54,7 +54,7 @@ TEST(RescueLoadBed, RecordsWhatLiesOnTheTrucksBedAtAnyHeading) {
     for (const float yaw : {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 315.0f}) {
         SCOPED_TRACE(yaw);
         car.setPositionAndRotation(at, platform::angles::fromEuler({0, yaw, 0}));
-        RescueMaster::instance->respInfo.ClearInfo();
+        RescueMaster::current().respInfo.ClearInfo();
         struct Probe {
             const char* name;
             glm::vec3 local;
@@ -74,7 +74,7 @@ TEST(RescueLoadBed, RecordsWhatLiesOnTheTrucksBedAtAnyHeading) {
         };
         std::vector<GameObject*> made;
         for (const Probe& p : probes) made.push_back(&w.probe(p.name, p.local));
-        RescueMaster::instance->AddPlayerPosintion();
+        RescueMaster::current().AddPlayerPosintion();
         for (size_t k = 0; k < made.size(); ++k)
             EXPECT_EQ(w.recorded(*made[k]), probes[k].onBed) << probes[k].name;
         for (GameObject* o : made) w.engine.scene().destroy(*o);

@@ -190,7 +190,7 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
     vc.currentGear = 2;
     vc.changingGear = true;
     vc.steerInput = 0.7f;
-    UIMaster::instance->gearBoxScrollbar->setValueWithoutNotify(1);
+    UIMaster::current().gearBoxScrollbar->setValueWithoutNotify(1);
     const glm::vec3 velocity = w.game.truckBody().velocity();
     w.rescue.RespawnPlayer();
 
@@ -202,7 +202,7 @@ TEST(RescueTest, TowBackAfterTwoPointsPutsLogsAtTheirLatestRecord) {
     EXPECT_EQ(vc.currentGear, 0);
     EXPECT_FALSE(vc.changingGear);
     EXPECT_EQ(vc.steerInput, 0);
-    EXPECT_EQ(UIMaster::instance->gearBoxScrollbar->value(), 0);
+    EXPECT_EQ(UIMaster::current().gearBoxScrollbar->value(), 0);
     EXPECT_EQ(w.game.truckBody().velocity(), velocity);  // only the pose is reset
     // Logs 1 and 2 end at B (their later records), the lost one back at A.
     for (int k = 0; k < 2; ++k) {

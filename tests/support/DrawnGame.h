@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/GameStatics.h"
 #include "content/GameScene.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
@@ -42,8 +43,7 @@ class DrawnGame : public testing::Test {
         folder = std::filesystem::temp_directory_path() / ("loghaul-drawn-" + std::to_string(rd()));
         std::filesystem::create_directories(folder);
         platform::DataFolder::setOverride(folder);
-        platform::Settings::closeShared();
-        PlayerData::resetStatics();
+        resetGameStatics();
         engine = std::make_unique<platform::Engine>();
         engine->time().fixedDeltaTime = 0.02f;
         platform::EngineServices::install(*engine);

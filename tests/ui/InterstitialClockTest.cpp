@@ -59,7 +59,7 @@ TEST(InterstitialClock, OnClosingTheScaleIsWhatTheGameSetMeanwhile) {
         float scaleAfter;
         GameState stateAfter;
     };
-    auto pause = [](ShippedGame&) { loghaul::UIMaster::instance->PauseOn(); };
+    auto pause = [](ShippedGame&) { loghaul::UIMaster::current().PauseOn(); };
     const std::vector<Case> cases = {
         {"nothing", [](ShippedGame&) {}, 1, GameState::Play},
         {"a pause", pause, 0, GameState::Pause},
@@ -67,7 +67,7 @@ TEST(InterstitialClock, OnClosingTheScaleIsWhatTheGameSetMeanwhile) {
          [pause](ShippedGame& g) {
              pause(g);
              g.run(1);
-             loghaul::UIMaster::instance->PauseOff();
+             loghaul::UIMaster::current().PauseOff();
          },
          1, GameState::Play},
         {"a win", [](ShippedGame& g) { g.gm->ChangeGameState(GameState::Win); }, 0, GameState::Win},

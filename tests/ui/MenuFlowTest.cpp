@@ -81,8 +81,8 @@ TEST_F(MenuFlowTest, StartsOnTheStartMenuWithTheMenuCameraAndItsMusic) {
     EXPECT_EQ(mainCamera(), "MenuCamera");
     EXPECT_FALSE(game.gameCamera->gameObject().activeSelf());
     // The scene is built with the game camera main: the music still ends up on the menu camera.
-    EXPECT_EQ(AudioMaster::instance->BGSource->gameObject().name, "MenuCamera");
-    EXPECT_TRUE(AudioMaster::instance->BGSource->isPlaying());
+    EXPECT_EQ(AudioMaster::current().BGSource->gameObject().name, "MenuCamera");
+    EXPECT_TRUE(AudioMaster::current().BGSource->isPlaying());
 }
 
 TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
@@ -139,7 +139,7 @@ TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
     EXPECT_EQ(mainCamera(), "GameCamera");
     EXPECT_NE(game.gameCamera->getComponent<platform::AudioSource>(), nullptr)
         << "the sound sources follow the main camera";
-    EXPECT_TRUE(AudioMaster::instance->BGSource->isPlaying());
+    EXPECT_TRUE(AudioMaster::current().BGSource->isPlaying());
     EXPECT_TRUE(game.active("SteerLeft")) << "the scheme picked on the first run";
 
     // Win: the win screen, time stopped, the scenery silent, an interstitial.
@@ -188,7 +188,7 @@ TEST_F(MenuFlowTest, FirstRunCareerFromStartMenuToWinNextLevelRestartAndBack) {
 // The scenery's sounds play under the mode menu and the game's own screens; the start menu, the
 // tutorial and the result screens silence them.
 TEST_F(MenuFlowTest, ScenerySoundsFollowTheScreens) {
-    const auto& scenery = AudioMaster::instance->basesAudios;
+    const auto& scenery = AudioMaster::current().basesAudios;
     ASSERT_FALSE(scenery.empty()) << "the game gives the AudioMaster no scenery sounds";
     auto playing = [&] {
         for (const auto& source : scenery)

@@ -146,7 +146,7 @@ TEST_F(ScreensScreenshotTest, EveryScreenShowsItsKeyWidgets) {
          [&] {
              press("CloseSettings");
              // A level after which the rate prompt does not come up over the result.
-             loghaul::DataContainer::instance->currentLevel = 1;
+             loghaul::DataContainer::current().currentLevel = 1;
              gm().ChangeGameState(GameState::Win);
              run(0.5);
          },
