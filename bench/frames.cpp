@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "content/GameScene.h"
-#include "content/autopilot/Autopilot.h"
+#include "drivers/autopilot/Autopilot.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"

@@ -16,7 +16,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "services/Deformable.h"
 #include "services/Deformer.h"
-#include "tests/rules/MudReference.h"
+#include "tests/services/MudReference.h"
 
 namespace {
 

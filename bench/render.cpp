@@ -89,8 +89,8 @@ struct Game {
 
     // Career level `number` (1-based) started and played a moment, past its tutorial and any ad.
     void play(int number) {
-        loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::instance->currentLevel = number - 1;
+        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+        loghaul::DataContainer::current().currentLevel = number - 1;
         gm().StartGame();
         run(2.0);
         gm().ChangeGameState(loghaul::GameState::Play);

@@ -47,10 +47,10 @@ struct Game {
         engine.runFrames(5, kFrame);
         recorder = engine.scene().findComponent<loghaul::content::ReplayRecorder>(true);
         recorder->suspended = !recording;
-        loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::instance->currentLevel = 0;
-        loghaul::GameMaster::instance->ChangeGameState(loghaul::GameState::StartLevel);
-        truck = loghaul::GameMaster::instance->controller();
+        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+        loghaul::DataContainer::current().currentLevel = 0;
+        loghaul::GameMaster::current().ChangeGameState(loghaul::GameState::StartLevel);
+        truck = loghaul::GameMaster::current().controller();
         truck->playerDriven = false;
     }
     void frame(long n) {

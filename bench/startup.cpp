@@ -83,7 +83,7 @@ ColdStart coldStart(const std::filesystem::path& dataFolder) {
     for (const auto& clip : sounds) r.soundsReady += clip->ready();
     r.soundsTotal = static_cast<int>(sounds.size());
     r.startMenu = loghaul::GameMaster::instance &&
-                  loghaul::GameMaster::instance->gameState == loghaul::GameState::StartMenu;
+                  loghaul::GameMaster::current().gameState == loghaul::GameState::StartMenu;
     for (const auto& clip : sounds) clip->prepare();
     r.allSoundsMs = msSince(started);
     return r;
@@ -183,9 +183,9 @@ void BM_FirstSteps(benchmark::State& state) {
                     engine.runFrame(kFrame);
                     if (steps == 0 && engine.time().fixedStepCount > 0) f.firstStepMs = msSince(t);
                 }
-                loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-                loghaul::DataContainer::instance->currentLevel = 0;
-                loghaul::GameMaster::instance->ChangeGameState(loghaul::GameState::StartLevel);
+                loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+                loghaul::DataContainer::current().currentLevel = 0;
+                loghaul::GameMaster::current().ChangeGameState(loghaul::GameState::StartLevel);
                 for (int k = 0; k < 10; ++k) {
                     t = Clock::now();
                     engine.runFrame(kFrame);
@@ -276,9 +276,9 @@ void BM_FrameWhileDriving(benchmark::State& state) {
     platform::Engine engine;
     boot(engine);
     engine.runFrames(5, kFrame);
-    loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-    loghaul::DataContainer::instance->currentLevel = 0;
-    loghaul::GameMaster::instance->ChangeGameState(loghaul::GameState::StartLevel);
+    loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+    loghaul::DataContainer::current().currentLevel = 0;
+    loghaul::GameMaster::current().ChangeGameState(loghaul::GameState::StartLevel);
     auto& car = *loghaul::content::GameScene::parts(engine)->truck.controller;
     car.playerDriven = false;
     car.engineStartDelay = 0;
@@ -287,7 +287,7 @@ void BM_FrameWhileDriving(benchmark::State& state) {
     car.controls.throttle = 0.7f;
     for (auto _ : state) engine.runFrame(kFrame);
     state.counters["speed_kmh"] = car.speed;
-    state.counters["playing"] = loghaul::GameMaster::instance->gameState == loghaul::GameState::Play;
+    state.counters["playing"] = loghaul::GameMaster::current().gameState == loghaul::GameState::Play;
 }
 BENCHMARK(BM_FrameWhileDriving)->Unit(benchmark::kMicrosecond)->Iterations(600);
 

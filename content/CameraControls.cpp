@@ -11,7 +11,7 @@
 namespace loghaul::content {
 
 bool CameraControls::playing() const {
-    return GameMaster::instance && GameMaster::instance->gameState == GameState::Play;
+    return GameMaster::instance && GameMaster::current().gameState == GameState::Play;
 }
 
 bool CameraControls::craneControl() const {

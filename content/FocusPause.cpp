@@ -24,7 +24,7 @@ void FocusPause::onDestroy() {
 }
 
 void FocusPause::focusChanged(bool focused) {
-    if (focused || !GameMaster::instance || GameMaster::instance->gameState != GameState::Play) return;
+    if (focused || !GameMaster::instance || GameMaster::current().gameState != GameState::Play) return;
     if (!UIMaster::instance) {
         platform::Log::error("FocusPause: no UIMaster to pause the game");
         return;
@@ -32,7 +32,7 @@ void FocusPause::focusChanged(bool focused) {
     platform::Log::info("The window lost the focus: the game is paused");
     // Through the HUD's pause button, as the key does, so that a replay has the press.
     platform::UiSystem* ui = engine().find<platform::UiSystem>();
-    if (!ui || !ui->press("PauseOn")) UIMaster::instance->PauseOn();
+    if (!ui || !ui->press("PauseOn")) UIMaster::current().PauseOn();
 }
 
 }  // namespace loghaul::content

@@ -44,7 +44,7 @@ KeyboardControls& KeyboardControls::setCar(platform::VehicleController& vehicle)
 }
 
 bool KeyboardControls::playing() const {
-    return GameMaster::instance && GameMaster::instance->gameState == GameState::Play;
+    return GameMaster::instance && GameMaster::current().gameState == GameState::Play;
 }
 
 void KeyboardControls::onStart() {
@@ -105,7 +105,7 @@ void KeyboardControls::onFrame() {
     auto* ui = engine().find<platform::UiSystem>();
     if (input->buttonDown("Pause") && GameMaster::instance && !showing(engine(), "SettingsScreen") &&
         !showing(engine(), "MapScreen") && !(ui && ui->tookKeys())) {
-        const GameState s = GameMaster::instance->gameState;
+        const GameState s = GameMaster::current().gameState;
         if (s == GameState::Play || s == GameState::Pause) {
             if (ui) ui->press(s == GameState::Play ? "PauseOn" : "PauseOff");
             return;

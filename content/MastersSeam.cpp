@@ -15,13 +15,13 @@ namespace loghaul::content {
 namespace {
 
 UIMaster& hud() {
-    return GameMaster::required(UIMaster::instance, "UIMaster");
+    return UIMaster::current();
 }
 
 }  // namespace
 
 void MastersSeam::clearRescueRecord() {
-    GameMaster::required(RescueMaster::instance, "RescueMaster").respInfo.ClearInfo();
+    RescueMaster::current().respInfo.ClearInfo();
 }
 
 void MastersSeam::restCrane(platform::GameObject& car, bool cargoAboard) {
@@ -58,12 +58,12 @@ bool MastersSeam::popupShowing(PopupInfo* popup) {
 
 void MastersSeam::towedBack() {
     // Through the HUD's gear listener this puts the car back into forward drive.
-    if (UIMaster::instance && UIMaster::instance->gearBoxScrollbar)
-        UIMaster::instance->gearBoxScrollbar->setValue(0);
+    if (UIMaster::instance && UIMaster::current().gearBoxScrollbar)
+        UIMaster::current().gearBoxScrollbar->setValue(0);
 }
 
 void MastersSeam::playLevelFailed() {
-    GameMaster::required(AudioMaster::instance, "AudioMaster").PlayLevelFailed();
+    AudioMaster::current().PlayLevelFailed();
 }
 
 void MastersSeam::showLoseScreen() {
@@ -75,7 +75,7 @@ void MastersSeam::showWinScreen(int bonus) {
 }
 
 void MastersSeam::playLevelComplete() {
-    GameMaster::required(AudioMaster::instance, "AudioMaster").PlayLevelComplete();
+    AudioMaster::current().PlayLevelComplete();
 }
 
 }  // namespace loghaul::content

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "data/BaseDataContainer.h"
 #include "data/ControlTypes.h"
 #include "data/GameModes.h"
@@ -35,6 +36,9 @@ class DataContainer : public BaseDataContainer {
 
     // The registered container (set by initializeContainer).
     static DataContainer* instance;
+    static DataContainer& current() {
+        return platform::requiredInstance(instance, "DataContainer registered");
+    }
 
     bool firstRun = true;
     std::int32_t currentLevel = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "data/CarType.h"
 #include "data/PlayerCar.h"
 #include "data/QuaternionSerializer.h"
@@ -32,6 +33,7 @@ class PlayerData : public platform::Component {
     using Bytes = std::vector<std::uint8_t>;
 
     static PlayerData* instance;
+    static PlayerData& current() { return platform::requiredInstance(instance, "PlayerData in the scene"); }
 
     static int playerLevel;
     static int missionLevel;

@@ -44,7 +44,7 @@ void CarSpawn::SpawnCar(bool freeRide) {
     gm.stopAllRoutines();
     gm.engine().time().timeScale = 1;
 
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     gm.ls = dc.levelSettings.at(static_cast<size_t>(dc.currentLevel));
     const LevelSettings& ls = *gm.ls;
     if (dc.gameMode == GameModes::CAREER) {
@@ -93,7 +93,7 @@ void CarSpawn::SpawnCar(bool freeRide) {
     }
 
     FuelRules& fuel = gm.fuel;
-    currentPlayerCarInfo = GameMaster::required(PlayerData::instance, "PlayerData").GetCurrentCar();
+    currentPlayerCarInfo = PlayerData::current().GetCurrentCar();
     currentPlayerCarInfo->tankVolume = 100;
     PlayerData::setFuel(currentPlayerCarInfo->tankVolume);
     PlayerData::MaxFuel =
@@ -198,7 +198,7 @@ bool CarSpawn::placeAtStoredFreeridePose() {
 }
 
 void CarSpawn::UpdateCarUpgrades() {
-    const UpgradesData& up = *GameMaster::data().upgradesData;
+    const UpgradesData& up = *DataContainer::current().upgradesData;
     const float engineLevel = static_cast<float>(up.engine);
     const float brakesLevel = static_cast<float>(up.brakes);
     const float tiresLevel = static_cast<float>(up.tires);

@@ -9,7 +9,7 @@ namespace loghaul {
 
 void CargoCollider::onTriggerExit(platform::Collider& other) {
     if (reported || !other.gameObject().compareTag("Cargo") || GameMaster::current().loadLogs ||
-        GameMaster::data().gameMode != GameModes::CAREER)
+        DataContainer::current().gameMode != GameModes::CAREER)
         return;
     reported = true;
     GameMaster::current().CargoLost();

@@ -22,7 +22,7 @@ void CargoRun::clearCargo() {
 
 void CargoRun::onPlayFrame(float dt) {
     _spawnLogsTimer -= dt;
-    if (_spawnLogsTimer < 0 && GameMaster::data().gameMode == GameModes::FREERIDE) SpawnLogs();
+    if (_spawnLogsTimer < 0 && DataContainer::current().gameMode == GameModes::FREERIDE) SpawnLogs();
 }
 
 void CargoRun::SpawnLogs() {

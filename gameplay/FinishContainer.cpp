@@ -21,7 +21,7 @@ void FinishContainer::onStart() {
 
 void FinishContainer::onFrame() {
     if (!arrow) return;
-    if (GameMaster::data().gameMode == GameModes::FREERIDE) {
+    if (DataContainer::current().gameMode == GameModes::FREERIDE) {
         arrow->setActive(false);
         return;
     }
@@ -40,7 +40,7 @@ void FinishContainer::onFrame() {
 
 void FinishContainer::onTriggerEnter(platform::Collider& other) {
     GameMaster& gm = GameMaster::current();
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     if (gm.gameState != GameState::Play) return;
     if (other.gameObject().compareTag("Player") && dc.gameMode == GameModes::CAREER) {
         if (arrow) arrow->setActive(false);

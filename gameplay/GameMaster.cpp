@@ -48,14 +48,6 @@ const char* toString(GameState state) {
     return "?";
 }
 
-GameMaster& GameMaster::current() {
-    return required(instance, "GameMaster");
-}
-
-DataContainer& GameMaster::data() {
-    return required(DataContainer::instance, "registered DataContainer");
-}
-
 onGameMaster& GameMaster::onGameStateChange() {
     static onGameMaster event;
     return event;
@@ -158,7 +150,7 @@ void GameMaster::StartGame() {
     vc->changingGear = false;
     vc->steerInput = 0;
 
-    if (GameMaster::data().gameMode != GameModes::CAREER)
+    if (DataContainer::current().gameMode != GameModes::CAREER)
         spawn.SpawnCarFreeride();
     else
         spawn.SpawnCar(false);
@@ -193,7 +185,7 @@ void GameMaster::DeleteSave() {
 }
 
 GameSeam& GameMaster::above() const {
-    return required(seam.get(), "game seam");
+    return platform::requiredInstance(seam.get(), "game seam in the scene");
 }
 
 platform::VehicleController& GameMaster::car() const {

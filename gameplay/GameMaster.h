@@ -45,15 +45,9 @@ class GameMaster : public platform::Component {
 
     static GameMaster* instance;
 
-    // The registered game controller and data container. Reaching a missing one throws
-    // MissingObjectError, which the frame loop and the widget system log.
-    static GameMaster& current();
-    static DataContainer& data();
-    template <class T>
-    static T& required(T* p, const char* what) {
-        if (!p) throw platform::MissingObjectError(std::string("no ") + what + " in the scene");
-        return *p;
-    }
+    // The registered game controller. Reaching a missing one throws MissingObjectError, which the
+    // frame loop and the widget system log.
+    static GameMaster& current() { return platform::requiredInstance(instance, "GameMaster in the scene"); }
 
     // Configuration (defaults are those of a fresh component).
     float defaultEngineTorque = 3000;

@@ -38,7 +38,7 @@ void GameMaster::setInteractionButton(platform::GameObject& buttonGO, platform::
         button.onClick.add([go] {
             if (go) go->setActive(false);
             try {
-                required(PlayerData::instance, "PlayerData").SaveData();
+                PlayerData::current().SaveData();
             } catch (const SerializationError& e) {
                 // The player is told (SaveProblems); the profile stays in memory for the next save.
                 platform::Log::error(std::string("profile not saved after the service: ") + e.what());
@@ -68,7 +68,7 @@ void GameMaster::AddGold() {
 void GameMaster::AdsShown() {
     platform::Settings& s = platform::Settings::shared();
     s.batch([&] {
-        Wallet(GameMaster::data()).earn(500);
+        Wallet(DataContainer::current()).earn(500);
         s.setFloat(SettingsKeys::Durability, PlayerData::Durability());
     });
 }
@@ -94,7 +94,7 @@ void GameMaster::SavePlayer() {
 }
 
 void GameMaster::SavePlayerMoney() {
-    Wallet(GameMaster::data()).store();
+    Wallet(DataContainer::current()).store();
 }
 
 platform::GameObject* GameMaster::GetClosestResetPoint() const {

@@ -42,7 +42,7 @@ void LevelRules::onPlayFrame(float dt, platform::VehicleController& vc) {
         _airborneHeights.pop_front();
 
     const float roll = carT.eulerAngles().z;
-    if (roll > 60 && roll < 300 && !carIsRolling && GameMaster::data().gameMode == GameModes::CAREER) {
+    if (roll > 60 && roll < 300 && !carIsRolling && DataContainer::current().gameMode == GameModes::CAREER) {
         carIsRolling = true;
         gm.startRoutine(ExplodeCar(LoseCause::Rollover));
     }
@@ -120,7 +120,7 @@ void LevelRules::Lose() {
 
 void LevelRules::WinCareer() {
     gm.playerCarGO->setActive(false);
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     const int c = dc.currentLevel;
     dc.levelSettings.at(static_cast<size_t>(c))->state = LevelSettings::LevelState::Clear;
     if (c < static_cast<int>(dc.levelSettings.size()) - 1) {

@@ -16,7 +16,7 @@ void TargetArrow::onStart() {
 void TargetArrow::onFrame() {
     GameMaster& gm = GameMaster::current();
     if (gm.gameState != GameState::Play) return;
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     const bool hidden = dc.gameMode == GameModes::FREERIDE ||
                         dc.levelSettings.at(static_cast<size_t>(dc.currentLevel))->loadLogs;
     if (hidden) {

@@ -16,7 +16,7 @@ void Deformer::onFrame() {
     _lastScale = scale;
 
     // In the rain the spray is restarted every second frame; otherwise it is held off.
-    const bool rain = GameMaster::instance && GameMaster::instance->rain;
+    const bool rain = GameMaster::instance && GameMaster::current().rain;
     if (!rain || isParticlePlay) {
         if (dirt) dirt->stop();
         isParticlePlay = false;

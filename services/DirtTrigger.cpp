@@ -10,7 +10,7 @@ namespace loghaul {
 
 namespace {
 
-GameMaster* gameMaster() {
+GameMaster* loggedGameMaster() {
     if (!GameMaster::instance) platform::Log::error("DirtTrigger: no GameMaster to set the mud flag on");
     return GameMaster::instance;
 }
@@ -19,19 +19,19 @@ GameMaster* gameMaster() {
 
 void DirtTrigger::onTriggerEnter(platform::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
-    if (GameMaster* gm = gameMaster()) gm->inDirt = true;
+    if (GameMaster* gm = loggedGameMaster()) gm->inDirt = true;
     if (auto* deformer = other.gameObject().getComponent<Deformer>(); deformer && deformer->dirt)
         deformer->dirt->play();
 }
 
 void DirtTrigger::onTriggerStay(platform::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
-    if (GameMaster* gm = gameMaster()) gm->inDirt = true;
+    if (GameMaster* gm = loggedGameMaster()) gm->inDirt = true;
 }
 
 void DirtTrigger::onTriggerExit(platform::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
-    if (GameMaster* gm = gameMaster()) gm->inDirt = false;
+    if (GameMaster* gm = loggedGameMaster()) gm->inDirt = false;
 }
 
 }  // namespace loghaul

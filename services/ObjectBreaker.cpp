@@ -27,7 +27,7 @@ void ObjectBreaker::onTriggerEnter(platform::Collider& other) {
     rb.setMass(kTreeMass);
 
     if (winchButtonClose) winchButtonClose->onClick.raise();
-    if (GameMaster::instance && GameMaster::instance->treeBreak) GameMaster::instance->treeBreak->play();
+    if (GameMaster::instance && GameMaster::current().treeBreak) GameMaster::current().treeBreak->play();
     startRoutine(Destroy(&rb, col));
 }
 

@@ -24,7 +24,7 @@ void RainEffect::SetPhisicsMaterialProperties() {
 
 platform::Routine RainEffect::ChangeRainState() {
     if (GameMaster::instance)
-        GameMaster::instance->rain = false;
+        GameMaster::current().rain = false;
     else
         platform::Log::warning("RainEffect: no GameMaster; the weather changes only the drawn rain");
     for (;;) {
@@ -60,7 +60,7 @@ platform::Routine RainEffect::drawsFrom(double firstWait) {
 
 void RainEffect::onFrame() {
     drawRain();
-    if (RainIntensity > 0 && GameMaster::instance) GameMaster::instance->inDirt = true;
+    if (RainIntensity > 0 && GameMaster::instance) GameMaster::current().inDirt = true;
 }
 
 void RainEffect::drawRain() {

@@ -12,7 +12,7 @@ void RescueCheckPoint::onTriggerEnter(platform::Collider& other) {
         platform::Log::error("RescueCheckPoint: no RescueMaster to record the car");
         return;
     }
-    RescueMaster::instance->AddPlayerPosintion();
+    RescueMaster::current().AddPlayerPosintion();
 }
 
 }  // namespace loghaul

@@ -20,6 +20,9 @@ namespace loghaul {
 class RescueMaster : public platform::Component {
   public:
     static RescueMaster* instance;
+    static RescueMaster& current() {
+        return platform::requiredInstance(instance, "RescueMaster in the scene");
+    }
 
     platform::Ref<platform::GameObject> rescuePopup;
     platform::Ref<platform::Button> callButton;  // configured; the rescue logic does not read it

@@ -12,7 +12,7 @@ void ButtonAvailibleCheck::onStart() {
 }
 
 void ButtonAvailibleCheck::onFrame() {
-    b->interactable = dataContainer().userCash >= kMinimumCash;
+    b->interactable = DataContainer::current().userCash >= kMinimumCash;
 }
 
 }  // namespace loghaul

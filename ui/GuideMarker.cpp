@@ -66,7 +66,7 @@ platform::GameObject* GuideMarker::pick() const {
     GameMaster& gm = GameMaster::current();
     if (!gm.playerCarGO) return nullptr;
     const glm::vec3 from = gm.playerCarGO->transform().position();
-    if (GameMaster::data().gameMode == GameModes::FREERIDE) {
+    if (DataContainer::current().gameMode == GameModes::FREERIDE) {
         const bool dry = PlayerData::Fuel() < lowShare * PlayerData::MaxFuel;
         const bool worn = PlayerData::Durability() < lowShare * PlayerData::MaxDurability;
         float best = std::numeric_limits<float>::max();

@@ -41,7 +41,7 @@ void LevelButton::refresh() {
 }
 
 void LevelButton::LoadLevel() {
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     dc.gameMode = GameModes::CAREER;
     dc.currentLevel = levelNum - 1;
     if (!UIMaster::instance) throw platform::MissingObjectError("LevelButton: no UIMaster");

@@ -1,8 +1,7 @@
 #pragma once
 
-// The game-wide controllers the screens reach through their instances. A
-// missing one is a scene that was wired wrongly: reaching it throws, and the
-// frame loop or the widget system logs it.
+// What the screens share: the state change they ask the game controller for, and the
+// interface sounds. The controllers themselves are reached by their `current()`.
 
 #include <string>
 
@@ -12,18 +11,8 @@
 
 namespace loghaul {
 
-inline GameMaster& gameMaster() {
-    if (!GameMaster::instance) throw platform::MissingObjectError("no GameMaster in the scene");
-    return *GameMaster::instance;
-}
-
-inline DataContainer& dataContainer() {
-    if (!DataContainer::instance) throw platform::MissingObjectError("no DataContainer registered");
-    return *DataContainer::instance;
-}
-
 inline void requestState(GameState state) {
-    gameMaster().ChangeGameState(state);
+    GameMaster::current().ChangeGameState(state);
 }
 
 // The interface sounds; a scene without music still works, with one warning.

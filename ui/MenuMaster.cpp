@@ -77,7 +77,7 @@ void MenuMaster::releaseClock() {
 
 void MenuMaster::onStart() {
     if (AudioMaster::instance)
-        AudioMaster::instance->RecreateSources();
+        AudioMaster::current().RecreateSources();
     else
         platform::Log::warning("MenuMaster: no AudioMaster, the game is silent");
     requestState(GameState::StartMenu);
@@ -124,7 +124,7 @@ void MenuMaster::GameStateChanged(GameState state) {
             break;
         case GameState::Win:
             time.timeScale = 0;
-            if (AudioMaster::instance) AudioMaster::instance->PlayLevelComplete();
+            if (AudioMaster::instance) AudioMaster::current().PlayLevelComplete();
             ShowScreen(*winScreen);
             showInterstitial();
             break;
@@ -132,7 +132,7 @@ void MenuMaster::GameStateChanged(GameState state) {
             time.timeScale = 0;
             ShowScreen(*loseScreen);
             showInterstitial();
-            if (AudioMaster::instance) AudioMaster::instance->PlayLevelFailed();
+            if (AudioMaster::instance) AudioMaster::current().PlayLevelFailed();
             break;
         case GameState::LevelTutorial:
             tutorialStep();
@@ -142,11 +142,11 @@ void MenuMaster::GameStateChanged(GameState state) {
             time.timeScale = 1;
             break;
         case GameState::StartLevel:
-            if (dataContainer().gameMode == GameModes::FREERIDE) startRoutine(TimeAds());
+            if (DataContainer::current().gameMode == GameModes::FREERIDE) startRoutine(TimeAds());
             showInterstitial();
             if (!UIMaster::instance) throw platform::MissingObjectError("MenuMaster: no UIMaster");
-            UIMaster::instance->StartGame();
-            gameMaster().StartGame();
+            UIMaster::current().StartGame();
+            GameMaster::current().StartGame();
             break;
         case GameState::ShowAdStart:
             ShowScreen(*loadingScreen);
@@ -163,7 +163,7 @@ void MenuMaster::GameStateChanged(GameState state) {
 }
 
 void MenuMaster::firstRunCheck() {
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     platform::Settings& settings = platform::Settings::shared();
     if (settings.has(kFirstRunKey)) {
         dc.firstRun = false;
@@ -181,7 +181,7 @@ void MenuMaster::firstRunCheck() {
 }
 
 void MenuMaster::tutorialStep() {
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     if (dc.showMainTutorial) {
         requestState(GameState::GameTutorial);
         tutorial->nextState = GameState::LevelTutorial;
@@ -195,7 +195,7 @@ void MenuMaster::tutorialStep() {
         else
             messages = {dc.levelSettings.at(static_cast<size_t>(dc.currentLevel))->tutorial};
         if (!UIMaster::instance) throw platform::MissingObjectError("MenuMaster: no UIMaster");
-        UIMaster::instance->tutorCanvas->UpdateTutorText(messages);
+        UIMaster::current().tutorCanvas->UpdateTutorText(messages);
         tutorial->nextState = GameState::StartLevel;
         ShowScreen(tutorialPanel());
     }

@@ -19,6 +19,7 @@ class Tutorial;
 class MenuMaster : public platform::Component {
   public:
     static MenuMaster* instance;
+    static MenuMaster& current() { return platform::requiredInstance(instance, "MenuMaster in the scene"); }
 
     static constexpr const char* kFirstRunKey = "FirstRun";
     static constexpr double kAdWaitSeconds = 1;

@@ -8,7 +8,7 @@
 namespace loghaul {
 
 void MoneyCounter::onFrame() {
-    const int cash = dataContainer().userCash;
+    const int cash = DataContainer::current().userCash;
     if (cash == userCash) return;
     userCash = cash;
     moneyText->text = std::to_string(cash);

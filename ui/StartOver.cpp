@@ -8,8 +8,8 @@
 namespace loghaul {
 
 void startOver() {
-    GameMaster& game = gameMaster();
-    DataContainer& data = dataContainer();
+    GameMaster& game = GameMaster::current();
+    DataContainer& data = DataContainer::current();
     if (!PlayerData::instance) throw platform::MissingObjectError("no PlayerData to start over");
     PlayerData& profile = *PlayerData::instance;
 

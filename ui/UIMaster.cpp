@@ -109,11 +109,11 @@ void UIMaster::StartGame() {
     platform::VehicleController& vc = *car();
     vc.playerInput.taps = {};
     vc.controls.taps = {};
-    GameMaster& gm = gameMaster();
+    GameMaster& gm = GameMaster::current();
     if (gm.lowGear) switchLowGear();
     if (gm.diffLock) switchDiffLock();
 
-    const bool freeride = dataContainer().gameMode == GameModes::FREERIDE;
+    const bool freeride = DataContainer::current().gameMode == GameModes::FREERIDE;
     setShown(rescueBtn, freeride);
     setShown(rescueCP, freeride);
 
@@ -130,7 +130,7 @@ void UIMaster::toggleGear() {
 void UIMaster::UpdateWinScreen(int bonus) {
     playButtonClick();
     bonusText->text = std::to_string(bonus);
-    const DataContainer& dc = dataContainer();
+    const DataContainer& dc = DataContainer::current();
     nextLevelButton->interactable = dc.currentLevel + 1 != static_cast<int>(dc.levelSettings.size());
     if (dc.currentLevel == 0 || dc.currentLevel == 2 || dc.currentLevel == 4) {
         if (rateUsPrompt)
@@ -157,7 +157,7 @@ void UIMaster::UpdateLoseScreen() {
 // Steering schemes.
 
 platform::VehicleController* UIMaster::car() const {
-    GameMaster& gm = gameMaster();
+    GameMaster& gm = GameMaster::current();
     if (!gm.playerCarGO) throw platform::MissingObjectError("UIMaster: GameMaster has no player car");
     auto* vc = gm.playerCarGO->getComponent<platform::VehicleController>();
     if (!vc) throw platform::MissingObjectError("UIMaster: the player car has no VehicleController");
@@ -197,7 +197,7 @@ void UIMaster::applyScheme(Scheme scheme) {
 }
 
 void UIMaster::ApplyControls() {
-    switch (dataContainer().controlType) {
+    switch (DataContainer::current().controlType) {
         case ControlTypes::WHEEL:
             applyScheme(Scheme::Wheel);
             break;
@@ -214,11 +214,11 @@ void UIMaster::ApplyControls() {
 
 void UIMaster::chooseScheme(Scheme scheme) {
     applyScheme(scheme);
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     dc.controlType = scheme == Scheme::Wheel    ? ControlTypes::WHEEL
                      : scheme == Scheme::Arrows ? ControlTypes::ARROW
                                                 : ControlTypes::GYRO;
-    if (gameMaster().gameState != GameState::Pause) requestState(GameState::LevelTutorial);
+    if (GameMaster::current().gameState != GameState::Pause) requestState(GameState::LevelTutorial);
 }
 
 void UIMaster::ControlsDriveWheel() {
@@ -271,7 +271,7 @@ namespace {
 
 void clearRescueRecord() {
     if (RescueMaster::instance)
-        RescueMaster::instance->respInfo.ClearInfo();
+        RescueMaster::current().respInfo.ClearInfo();
     else
         platform::Log::warning("no RescueMaster: no rescue record to clear");
 }
@@ -285,7 +285,7 @@ void UIMaster::Restart() {
 }
 
 void UIMaster::levelTutorialOfCurrentLevel() {
-    const DataContainer& dc = dataContainer();
+    const DataContainer& dc = DataContainer::current();
     const auto& level = dc.levelSettings.at(static_cast<size_t>(dc.currentLevel));
     tutorCanvas->UpdateTutorText({level->tutorial});
 }
@@ -293,14 +293,14 @@ void UIMaster::levelTutorialOfCurrentLevel() {
 void UIMaster::NextLevel() {
     playButtonClick();
     clearRescueRecord();
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     if (dc.currentLevel + 1 < static_cast<int>(dc.levelSettings.size())) ++dc.currentLevel;
     levelTutorialOfCurrentLevel();
     requestState(GameState::LevelTutorial);
 }
 
 void UIMaster::ToMainMenu() {
-    GameMaster& gm = gameMaster();
+    GameMaster& gm = GameMaster::current();
     if (gm.isFreeRide) gm.SavePlayer();
     requestState(GameState::LevelsMenu);
     gm.playerCarGO->setActive(false);
@@ -317,7 +317,7 @@ void UIMaster::OpenStartMenu() {
 }
 
 void UIMaster::StartFreeride() {
-    DataContainer& dc = dataContainer();
+    DataContainer& dc = DataContainer::current();
     dc.gameMode = GameModes::FREERIDE;
     requestState(GameState::StartLevel);
     tutorCanvas->nextState = GameState::LevelsMenu;

@@ -29,6 +29,7 @@ class Tutorial;
 class UIMaster : public platform::Component {
   public:
     static UIMaster* instance;
+    static UIMaster& current() { return platform::requiredInstance(instance, "UIMaster in the scene"); }
 
     platform::Ref<Tutorial> tutorCanvas;
     platform::Ref<platform::GameObject> CraneUI;

@@ -47,7 +47,7 @@ void UIMaster::TakeDrivetrainTaps(const platform::VehicleControls& controls) {
 }
 
 void UIMaster::switchLowGear() {
-    GameMaster& gm = gameMaster();
+    GameMaster& gm = GameMaster::current();
     const bool turningOff = gm.lowGear;
     lowOnButton->setActive(!turningOff);
     lowOffButton->setActive(turningOff);
@@ -55,7 +55,7 @@ void UIMaster::switchLowGear() {
 }
 
 void UIMaster::switchDiffLock() {
-    GameMaster& gm = gameMaster();
+    GameMaster& gm = GameMaster::current();
     const bool turningOff = gm.diffLock;
     diffLockOnButton->setActive(!turningOff);
     diffLockOffButton->setActive(turningOff);

@@ -35,8 +35,8 @@ std::string HudTexts::fillIn(std::string pattern, int n, int total) {
 }
 
 std::string UIMaster::Objective() const {
-    const GameMaster& gm = gameMaster();
-    if (dataContainer().gameMode == GameModes::FREERIDE) return texts.freeride;
+    const GameMaster& gm = GameMaster::current();
+    if (DataContainer::current().gameMode == GameModes::FREERIDE) return texts.freeride;
     if (!gm.ls) return {};
     const LevelSettings& level = *gm.ls;
     if (gm.loadLogs) return HudTexts::fillIn(texts.logs, gm.loggedCount(), level.logsCount);
@@ -53,7 +53,7 @@ std::string UIMaster::Objective() const {
 }
 
 std::string UIMaster::LoseCauseLine() const {
-    const GameMaster& gm = gameMaster();
+    const GameMaster& gm = GameMaster::current();
     auto it = texts.loseCauses.find(gm.loseCause);
     if (it == texts.loseCauses.end()) it = texts.loseCauses.find(LoseCause::None);
     if (it == texts.loseCauses.end()) return {};
@@ -61,7 +61,7 @@ std::string UIMaster::LoseCauseLine() const {
 }
 
 void UIMaster::updateReadouts() {
-    const GameMaster& gm = gameMaster();
+    const GameMaster& gm = GameMaster::current();
     // Nothing to read before the first car spawn.
     const platform::VehicleController* vc = gm.controller();
     if (!vc || !gm.ls) return;

@@ -17,22 +17,22 @@ void UpgradeMaster::onEnable() {
     // The first enable can come before the scene is wired; UpdateAll runs once it
     // is.
     if (!DataContainer::instance || !engineBtn) return;
-    ud = DataContainer::instance->upgradesData;
+    ud = DataContainer::current().upgradesData;
     UpdateAll();
 }
 
 void UpgradeMaster::onFrame() {
     if (Earn) Earn->interactable = QVAdsManager::IsAvailableRewarded();
-    if (ud && DataContainer::instance && DataContainer::instance->userCash != drawnCash_) UpdateAll();
+    if (ud && DataContainer::instance && DataContainer::current().userCash != drawnCash_) UpdateAll();
 }
 
 void UpgradeMaster::UpdateAll() {
-    if (!ud) ud = dataContainer().upgradesData;
-    drawnCash_ = dataContainer().userCash;
+    if (!ud) ud = DataContainer::current().upgradesData;
+    drawnCash_ = DataContainer::current().userCash;
     UpdateButton(*engineLevelText, ud->engine, *engineBtn, *enginePriceText);
     UpdateButton(*brakesLevelText, ud->brakes, *brakesBtn, *brakesPriceText);
     UpdateButton(*tiresLevelText, ud->tires, *tiresBtn, *tiresPriceText);
-    gameMaster().SavePlayerMoney();
+    GameMaster::current().SavePlayerMoney();
 }
 
 void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::Button& button,
@@ -44,7 +44,7 @@ void UpgradeMaster::UpdateButton(platform::Text& lvlText, int level, platform::B
         lvlText.text = "LEVEL " + std::to_string(next);
         button.gameObject().setActive(true);
         priceText.text = std::to_string(price);
-        button.interactable = Wallet(dataContainer()).canAfford(price);
+        button.interactable = Wallet(DataContainer::current()).canAfford(price);
     } else {
         lvlText.text = "LEVEL " + std::to_string(level);
         button.gameObject().setActive(false);
@@ -60,7 +60,7 @@ void UpgradeMaster::upgrade(int& level) {
         return;
     }
     const int price = prices[static_cast<size_t>(next)];
-    Wallet wallet(dataContainer());
+    Wallet wallet(DataContainer::current());
     if (wallet.canAfford(price)) {
         wallet.spend(price);
         ++level;
@@ -69,17 +69,17 @@ void UpgradeMaster::upgrade(int& level) {
 }
 
 void UpgradeMaster::UpgradeEngine() {
-    if (!ud) ud = dataContainer().upgradesData;
+    if (!ud) ud = DataContainer::current().upgradesData;
     upgrade(ud->engine);
 }
 
 void UpgradeMaster::UpgradeBrakes() {
-    if (!ud) ud = dataContainer().upgradesData;
+    if (!ud) ud = DataContainer::current().upgradesData;
     upgrade(ud->brakes);
 }
 
 void UpgradeMaster::UpgradeTires() {
-    if (!ud) ud = dataContainer().upgradesData;
+    if (!ud) ud = DataContainer::current().upgradesData;
     upgrade(ud->tires);
 }
 

@@ -48,7 +48,7 @@ void AudioMaster::RecreateSources() {
 
     GameState state = GameState::StartMenu;
     if (GameMaster::instance)
-        state = GameMaster::instance->gameState;
+        state = GameMaster::current().gameState;
     else
         Log::warning("AudioMaster: no GameMaster; playing the menu music");
     if (state == GameState::StartMenu || state == GameState::GameTutorial || state == GameState::LevelsMenu)

@@ -19,6 +19,7 @@ namespace loghaul {
 class AudioMaster : public platform::Component {
   public:
     static AudioMaster* instance;
+    static AudioMaster& current() { return platform::requiredInstance(instance, "AudioMaster in the scene"); }
 
     // Configuration.
     platform::AudioClipPtr menuBGClip;

@@ -18,6 +18,9 @@ class DayTimeMaster : public platform::Component {
   public:
     // Set only by singleton().
     static DayTimeMaster* instance;
+    static DayTimeMaster& current() {
+        return platform::requiredInstance(instance, "DayTimeMaster in the scene");
+    }
 
     // Configuration.
     platform::Ref<platform::Light> directLight;  // the sun

@@ -34,7 +34,7 @@ float EngineSound::volumeFor(float throttle) const {
 bool EngineSound::shouldSound() const {
     const platform::VehicleController* vc = controller.get();
     if (!vc || !vc->isActiveAndEnabled() || !vc->engineRunning) return false;
-    return !GameMaster::instance || GameMaster::instance->gameState == GameState::Play;
+    return !GameMaster::instance || GameMaster::current().gameState == GameState::Play;
 }
 
 void EngineSound::onStart() {

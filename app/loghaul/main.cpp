@@ -18,13 +18,13 @@
 #include "app/Version.h"
 #include "app/loghaul/Options.h"
 #include "content/GameScene.h"
-#include "content/autopilot/Autopilot.h"
-#include "content/autopilot/PlayerHands.h"
 #include "content/replay/ReplayFile.h"
 #include "content/replay/ReplayPlayer.h"
 #include "content/replay/ReplayViewer.h"
 #include "content/replay/ReplayWatch.h"
-#include "content/scenario/ScenarioRunner.h"
+#include "drivers/autopilot/Autopilot.h"
+#include "drivers/autopilot/PlayerHands.h"
+#include "drivers/scenario/ScenarioRunner.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
@@ -134,7 +134,7 @@ int recordAutopilot(const app::Options& o) {
     const auto options = autopilotOptions(o);
     const int rc = loghaul::content::Autopilot::run(engine, options, std::cout, kFixedFrame, &hands);
     const int levels = loghaul::DataContainer::instance
-                           ? static_cast<int>(loghaul::DataContainer::instance->levelSettings.size())
+                           ? static_cast<int>(loghaul::DataContainer::current().levelSettings.size())
                            : 0;
     engine.shutdown();
     if (rc != 0) {

@@ -48,7 +48,7 @@ void GhostRun::onDestroy() {
 
 void GhostRun::begin() {
     end();
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     if (suspended || dc.gameMode != GameModes::CAREER) return;
     if (platform::Settings::shared().getInt(kOffSetting) == 1) return;
     const auto level = static_cast<std::size_t>(dc.currentLevel);
@@ -116,7 +116,7 @@ void GhostRun::checkpointPassed() {
                            static_cast<double>(best_.start.fixedDeltaTime);
     char number[32];
     std::snprintf(number, sizeof number, "%.1f", std::fabs(seconds));
-    const HudTexts& texts = UIMaster::instance->texts;
+    const HudTexts& texts = UIMaster::current().texts;
     std::string line = seconds > 0 ? texts.ghostBehind : texts.ghostAhead;
     const std::size_t at = line.find("{t}");
     if (at != std::string::npos) line.replace(at, 3, number);

@@ -125,7 +125,7 @@ void ReplayPlayer::startLevel() {
     const ReplayStart& s = replay_.start;
     GameMaster& gm = *GameMaster::instance;
     gm.gameState = GameState::StartLevel;
-    UIMaster::instance->StartGame();
+    UIMaster::current().StartGame();
     platform::Random::shared().setState(s.random);
     if (auto* rain = engine_.scene().findComponent<RainEffect>(true))
         rain->restoreWeather(s.rain, s.nextWeatherDraw);
@@ -204,7 +204,7 @@ void ReplayPlayer::endFrame() {
         adUp_ = !adUp_;
         ++nextAd_;
     }
-    const bool play = GameMaster::instance && GameMaster::instance->gameState == GameState::Play;
+    const bool play = GameMaster::instance && GameMaster::current().gameState == GameState::Play;
     countsNext_ = entered_ && play && !adUp_;
     entered_ = entered_ || play;
 }

@@ -73,7 +73,7 @@ void ReplayRecorder::begin() {
     if (suspended || !game_) return;
     platform::Engine& e = engine();
     const platform::Time& t = e.time();
-    DataContainer& dc = GameMaster::data();
+    DataContainer& dc = DataContainer::current();
     platform::Settings& settings = platform::Settings::shared();
 
     replay_ = Replay{};
@@ -246,7 +246,7 @@ void ReplayRecorder::finish() {
                                                      : ReplayResult::Unfinished;
     o.cause = static_cast<std::int32_t>(game_->loseCause);
     o.playSeconds = playSeconds_;
-    o.goldEarned = GameMaster::data().userCash - goldAtStart_;
+    o.goldEarned = DataContainer::current().userCash - goldAtStart_;
     o.line = outcomeLine(replay_.start, *game_, playSeconds_);
     replay_.start.windowed = windowed;
     const int kept =

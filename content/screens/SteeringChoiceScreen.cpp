@@ -50,7 +50,7 @@ void keepSteeringInProfile() {
         platform::Log::error("steering choice: no profile to keep it in");
         return;
     }
-    PlayerData::instance->SetSteeringType(static_cast<int>(dataContainer().controlType));
+    PlayerData::current().SetSteeringType(static_cast<int>(DataContainer::current().controlType));
 }
 
 void buildSteeringChoice(Screens& s) {

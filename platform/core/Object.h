@@ -12,6 +12,15 @@ class MissingObjectError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How a game-wide controller is reached: its registered instance, or a MissingObjectError that
+// names it (the frame loop and the widget system log it). `instance` itself is read only to ask
+// whether there is one.
+template <class T>
+T& requiredInstance(T* instance, const char* what) {
+    if (!instance) throw MissingObjectError(std::string("no ") + what);
+    return *instance;
+}
+
 // Base of scene objects and components: gives them a liveness token so that references held
 // elsewhere read as empty once the object is destroyed, instead of dangling.
 class Object {

@@ -5,7 +5,7 @@
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/content/DrawnGame.h"
+#include "tests/support/DrawnGame.h"
 
 using namespace platform;
 
@@ -16,8 +16,8 @@ namespace {
 class FrameBudgetTest : public loghaul::test::DrawnGame {
   protected:
     void play(int level) {
-        loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::instance->currentLevel = level;
+        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+        loghaul::DataContainer::current().currentLevel = level;
         gm().StartGame();
         run(2.0);
         gm().ChangeGameState(loghaul::GameState::Play);

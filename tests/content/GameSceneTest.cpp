@@ -229,7 +229,7 @@ TEST(GameSceneRules, TheCatalogueIsTheDesignersAndTheStartMenuComesFirst) {
     Game w;
     ASSERT_TRUE(w.parts->gameMaster);
     ASSERT_NE(loghaul::DataContainer::instance, nullptr);
-    EXPECT_EQ(loghaul::DataContainer::instance->levelSettings.size(), catalogue().size());
+    EXPECT_EQ(loghaul::DataContainer::current().levelSettings.size(), catalogue().size());
     w.run(0.5);
     // The screen switcher asked for the start menu on its first frame.
     EXPECT_EQ(w.parts->gameMaster->gameState, loghaul::GameState::StartMenu);

@@ -22,7 +22,7 @@
 #include "render/Bitmap.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
-#include "tests/content/DrawnGame.h"
+#include "tests/support/DrawnGame.h"
 #include "services/RainEffect.h"
 
 using namespace loghaul::content;
@@ -39,8 +39,8 @@ class RainLookTest : public loghaul::test::DrawnGame {
         return *w;
     }
     void play(int level) {
-        loghaul::DataContainer::instance->gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::instance->currentLevel = level;
+        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
+        loghaul::DataContainer::current().currentLevel = level;
         gm().StartGame();
         run(2.0);
         gm().ChangeGameState(loghaul::GameState::Play);

@@ -10,7 +10,7 @@
 #include "content/data/LevelCatalogueFile.h"
 #include "data/DataSerializer.h"
 #include "data/GameDataObject.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "ui/UpgradeMaster.h"
 #include "tests/support/ShippedGame.h"
 

@@ -365,7 +365,7 @@ TEST_F(PlayerDataTest, FogBytesTravelBetweenProfileAndMap) {
     // Loaded with the map active: the map receives them.
     map.SetFogValues(nullptr);
     EXPECT_EQ(map.valueAt(8, 8), 255);
-    PlayerData::instance->LoadBinaryFile();
+    PlayerData::current().LoadBinaryFile();
     EXPECT_TRUE(Log::contains("Fog Of War load", LogLevel::Info));
     EXPECT_EQ(map.valueAt(8, 8), 0);
 }

@@ -11,7 +11,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeptAside.h"
 #include "platform/storage/Settings.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace loghaul::test {
 

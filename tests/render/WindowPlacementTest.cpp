@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/storage/Settings.h"
 
 using render::ScreenRect;

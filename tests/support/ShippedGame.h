@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GameStatics.h"
 #include "content/GameContent.h"
 #include "content/GameRules.h"
 #include "content/GameScene.h"
@@ -93,8 +94,7 @@ class ShippedGame {
         }
         platform::Random::shared().setSeed(options.seed);
         platform::DataFolder::setOverride(folder_);
-        platform::Settings::closeShared();
-        PlayerData::resetStatics();
+        resetGameStatics();
         platform::Log::clear();
         platform::Log::setEchoLevel(platform::LogLevel::Warning);
         platform::KeptAside::takeMessages();
