@@ -7,6 +7,7 @@
 #include "content/replay/ReplayCapture.h"
 #include "content/replay/ReplayRecorder.h"
 #include "data/DataContainer.h"
+#include "data/Wallet.h"
 #include "data/SettingsKeys.h"
 #include "gameplay/GameMaster.h"
 #include "platform/ads/LocalAdNetwork.h"
@@ -73,7 +74,7 @@ void ReplayPlayer::begin() {
     dc->upgradesData->engine = s.upgrades[0];
     dc->upgradesData->brakes = s.upgrades[1];
     dc->upgradesData->tires = s.upgrades[2];
-    dc->userCash = s.gold;
+    Wallet(*dc).set(s.gold);
     platform::Settings& settings = platform::Settings::shared();
     settings.setFloat(SettingsKeys::Fuel, s.fuel);
     settings.setFloat(SettingsKeys::Durability, s.durability);
