@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,7 @@
 #include "platform/storage/Settings.h"
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
+#include "render/ShaderWarmUp.h"
 #include "render/Window.h"
 #include "render/WindowPlacement.h"
 #include "ui/SettingsPanel.h"
@@ -45,6 +47,12 @@ constexpr int kAlreadyRunning = 3;
 constexpr int kScreenshotFrames = 120;
 
 std::atomic<bool> gStop{false};
+
+const auto gStarted = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gStarted).count();
+}
 
 void onSignal(int) {
     gStop = true;
@@ -142,6 +150,17 @@ int runAutopilot(const app::Options& o) {
 }
 
 int runScreenshot(const app::Options& o) {
+    // The game scene is built on a worker while the window opens and the shaders compile: neither
+    // needs the other, and each takes a good part of the start-up.
+    platform::Engine engine;
+    std::exception_ptr buildError;
+    std::jthread builder([&] {
+        try {
+            prepareEngine(engine, o, platform::AudioOutput::Silent);
+        } catch (...) {
+            buildError = std::current_exception();
+        }
+    });
     render::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -157,8 +176,9 @@ int runScreenshot(const app::Options& o) {
         std::cerr << "loghaul: the renderer could not be set up\n";
         return 1;
     }
-    platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    render::warmUpShaders(renderer);
+    builder.join();
+    if (buildError) std::rethrow_exception(buildError);
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
     int frames = o.frames ? *o.frames : kScreenshotFrames;
     if (!o.scenario.empty()) {
@@ -186,8 +206,12 @@ int runScreenshot(const app::Options& o) {
     for (int k = 0; k < frames && !engine.quitRequested(); ++k) engine.runFrame(kFixedFrame);
     window->beginFrame();
     renderer.drawFrame(engine.scene());
-    const bool saved = renderer.screenshot(o.screenshot);
+    const render::Bitmap picture = renderer.capture();
     renderer.present();
+    // Start-up benchmarks read this line: the frame is on screen; the PNG is not part of it.
+    std::printf("presented: %.1f ms after start\n", msSinceStart());
+    std::fflush(stdout);
+    const bool saved = picture.savePng(o.screenshot);
     engine.shutdown();
     if (!saved) {
         std::cerr << "loghaul: could not write " << o.screenshot << "\n";
