@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -13,7 +14,9 @@ Canvas2D::Canvas2D() {
     shader_ = std::make_unique<Shader>("canvas", shaders::canvasVertex, shaders::canvasFragment);
     Bitmap white(1, 1);
     white.set(0, 0, {255, 255, 255, 255});
-    white_ = std::make_unique<Texture>(white, false);
+    // Sampled like the pictures (one texel: filtering changes nothing), so that fills and pictures
+    // share one compiled shader variant on a software rasteriser.
+    white_ = std::make_unique<Texture>(white, true);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -123,7 +126,11 @@ const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
     auto it = atlases_.find(key);
     if (it != atlases_.end()) return *it->second;
     const Font::Atlas& a = font.atlas(static_cast<float>(pixelSize));
-    auto tex = std::make_unique<Texture>(Texture::Format::Alpha, a.width, a.height, a.alpha.data());
+    // As RGBA with the coverage in every channel (the shader reads red): the same format as the
+    // pictures, so text costs no shader variant of its own on a software rasteriser.
+    std::vector<uint8_t> rgba(a.alpha.size() * 4);
+    for (size_t i = 0; i < a.alpha.size(); ++i) std::fill_n(&rgba[i * 4], 4, a.alpha[i]);
+    auto tex = std::make_unique<Texture>(Texture::Format::Rgba, a.width, a.height, rgba.data());
     const Texture& ref = *tex;
     atlases_.emplace(key, std::move(tex));
     return ref;

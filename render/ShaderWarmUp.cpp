@@ -1,13 +1,10 @@
 #include "render/ShaderWarmUp.h"
 
-#include <cstdint>
-
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/graphics/Mesh.h"
 #include "render/Renderer.h"
-#include "render/Texture.h"
 #include "render/Window.h"
 
 namespace render {
@@ -38,15 +35,10 @@ void warmUpShaders(Renderer& renderer) {
     world.drawMesh(mesh, glm::mat4(1));
     world.end();
 
-    // The interface: fills, text (a one-channel atlas) and pictures.
-    const uint8_t pixels[4] = {255, 255, 255, 255};
-    const Texture alpha(Texture::Format::Alpha, 1, 1, pixels);
-    const Texture picture(Texture::Format::Rgba, 1, 1, pixels);
+    // The interface: fills, text and pictures all draw with one texture format and filter.
     Canvas2D& canvas = renderer.canvasRenderer().canvas();
     canvas.begin(width, height);
     canvas.fillRect({0, 0, 4, 4}, glm::vec4(1), 1.0f);
-    canvas.image(alpha, {0, 0, 4, 4});
-    canvas.image(picture, {0, 0, 4, 4});
     canvas.end();
 
     glClearColor(0, 0, 0, 1);
