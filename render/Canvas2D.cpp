@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -15,7 +14,8 @@ Canvas2D::Canvas2D() {
     Bitmap white(1, 1);
     white.set(0, 0, {255, 255, 255, 255});
     // Sampled like the pictures (one texel: filtering changes nothing), so that fills and pictures
-    // share one compiled shader variant on a software rasteriser.
+    // share one compiled shader variant on a software rasteriser. The glyph atlases keep their
+    // one channel and a variant of their own: as RGBA they would cost four times the memory.
     white_ = std::make_unique<Texture>(white, true);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -126,11 +126,7 @@ const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
     auto it = atlases_.find(key);
     if (it != atlases_.end()) return *it->second;
     const Font::Atlas& a = font.atlas(static_cast<float>(pixelSize));
-    // As RGBA with the coverage in every channel (the shader reads red): the same format as the
-    // pictures, so text costs no shader variant of its own on a software rasteriser.
-    std::vector<uint8_t> rgba(a.alpha.size() * 4);
-    for (size_t i = 0; i < a.alpha.size(); ++i) std::fill_n(&rgba[i * 4], 4, a.alpha[i]);
-    auto tex = std::make_unique<Texture>(Texture::Format::Rgba, a.width, a.height, rgba.data());
+    auto tex = std::make_unique<Texture>(Texture::Format::Alpha, a.width, a.height, a.alpha.data());
     const Texture& ref = *tex;
     atlases_.emplace(key, std::move(tex));
     return ref;

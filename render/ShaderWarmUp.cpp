@@ -1,10 +1,13 @@
 #include "render/ShaderWarmUp.h"
 
+#include <cstdint>
+
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/graphics/Mesh.h"
 #include "render/Renderer.h"
+#include "render/Texture.h"
 #include "render/Window.h"
 
 namespace render {
@@ -35,10 +38,13 @@ void warmUpShaders(Renderer& renderer) {
     world.drawMesh(mesh, glm::mat4(1));
     world.end();
 
-    // The interface: fills, text and pictures all draw with one texture format and filter.
+    // The interface: fills and pictures (RGBA), and text (a one-channel atlas).
+    const uint8_t coverage = 255;
+    const Texture glyphs(Texture::Format::Alpha, 1, 1, &coverage);
     Canvas2D& canvas = renderer.canvasRenderer().canvas();
     canvas.begin(width, height);
     canvas.fillRect({0, 0, 4, 4}, glm::vec4(1), 1.0f);
+    canvas.image(glyphs, {0, 0, 4, 4});
     canvas.end();
 
     glClearColor(0, 0, 0, 1);
