@@ -58,23 +58,51 @@ void onSignal(int) {
     gStop = true;
 }
 
-// `windowed`: the game in a desktop window, with the rules only such a game has.
-void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
-                   bool windowed = false) {
+// `windowed`: the game in a desktop window, with the rules only such a game has. Returns the
+// scene to load first.
+std::string installEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
+                          bool windowed = false) {
     engine.time().fixedDeltaTime = 0.02f;
     platform::EngineServices::install(engine, audio);
     if (o.seed) platform::Random::shared().setSeed(*o.seed);
     if (o.legacy) {
         // The older level flow: its own two scenes; only the stored settings are shared.
         loghaul::LegacyScenes::registerScenes(engine);
-        engine.loadScene("menu");
-        return;
+        return "menu";
     }
     loghaul::content::GameSceneOptions scene;
     scene.windowed = windowed;
     loghaul::content::GameScene::registerScenes(engine, std::move(scene));
-    engine.loadScene(loghaul::content::GameScene::kName);
+    return loghaul::content::GameScene::kName;
 }
+
+void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio) {
+    engine.loadScene(installEngine(engine, o, audio));
+}
+
+// Builds the first scene on a worker while the caller opens the window and warms up the
+// renderer: neither needs the other, and each takes a good part of the start-up. Nothing may
+// touch the engine before join().
+class BackgroundLoad {
+  public:
+    BackgroundLoad(platform::Engine& engine, std::string scene)
+        : thread_([this, &engine, scene = std::move(scene)] {
+              try {
+                  engine.loadScene(scene);
+              } catch (...) {
+                  error_ = std::current_exception();
+              }
+          }) {}
+    // Rethrows what stopped the build.
+    void join() {
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+  private:
+    std::exception_ptr error_;
+    std::jthread thread_;
+};
 
 int runHeadless(const app::Options& o) {
     platform::Engine engine;
@@ -150,17 +178,8 @@ int runAutopilot(const app::Options& o) {
 }
 
 int runScreenshot(const app::Options& o) {
-    // The game scene is built on a worker while the window opens and the shaders compile: neither
-    // needs the other, and each takes a good part of the start-up.
     platform::Engine engine;
-    std::exception_ptr buildError;
-    std::jthread builder([&] {
-        try {
-            prepareEngine(engine, o, platform::AudioOutput::Silent);
-        } catch (...) {
-            buildError = std::current_exception();
-        }
-    });
+    BackgroundLoad load(engine, installEngine(engine, o, platform::AudioOutput::Silent));
     render::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -177,8 +196,7 @@ int runScreenshot(const app::Options& o) {
         return 1;
     }
     render::warmUpShaders(renderer);
-    builder.join();
-    if (buildError) std::rethrow_exception(buildError);
+    load.join();
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
     int frames = o.frames ? *o.frames : kScreenshotFrames;
     if (!o.scenario.empty()) {
@@ -240,6 +258,8 @@ int runWindow(const app::Options& o) {
     wo.fullscreen = o.fullscreen || display.fullscreen;
     wo.vsync = display.vsync;
     wo.backend = render::WindowBackend::Desktop;
+    platform::Engine engine;
+    BackgroundLoad load(engine, installEngine(engine, o, platform::AudioOutput::Device, true));
     auto window = render::Window::open(wo);
     if (!window) {
         std::cerr << "loghaul: no window could be opened (is there a display?); try --headless\n";
@@ -250,8 +270,8 @@ int runWindow(const app::Options& o) {
         std::cerr << "loghaul: the renderer could not be set up\n";
         return 1;
     }
-    platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Device, true);
+    render::warmUpShaders(renderer);
+    load.join();
     auto& input = engine.get<platform::Input>();
     platform::SdlInputSource source(input, window->sdlWindow());
     source.startControllers();
