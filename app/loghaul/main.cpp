@@ -80,8 +80,8 @@ void prepareEngine(platform::Engine& engine, const app::Options& o, platform::Au
     engine.loadScene(installEngine(engine, o, audio));
 }
 
-// Builds the first scene on a worker while the caller opens the window and warms up the
-// renderer: neither needs the other, and each takes a good part of the start-up. Nothing may
+// Builds the first scene on a worker while the caller sets up the renderer and warms up its
+// shaders: neither needs the other, and each takes a good part of the start-up. Nothing may
 // touch the engine before join().
 class BackgroundLoad {
   public:
@@ -179,7 +179,7 @@ int runAutopilot(const app::Options& o) {
 
 int runScreenshot(const app::Options& o) {
     platform::Engine engine;
-    BackgroundLoad load(engine, installEngine(engine, o, platform::AudioOutput::Silent));
+    const std::string firstScene = installEngine(engine, o, platform::AudioOutput::Silent);
     render::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -190,6 +190,9 @@ int runScreenshot(const app::Options& o) {
         std::cerr << "loghaul: no OpenGL context could be made for the screenshot\n";
         return 1;
     }
+    // Started once the window is open: opening it loads the GL driver, which a build running
+    // alongside only slows down.
+    BackgroundLoad load(engine, firstScene);
     render::Renderer renderer(*window);
     if (!renderer.valid()) {
         std::cerr << "loghaul: the renderer could not be set up\n";
@@ -259,12 +262,15 @@ int runWindow(const app::Options& o) {
     wo.vsync = display.vsync;
     wo.backend = render::WindowBackend::Desktop;
     platform::Engine engine;
-    BackgroundLoad load(engine, installEngine(engine, o, platform::AudioOutput::Device, true));
+    const std::string firstScene = installEngine(engine, o, platform::AudioOutput::Device, true);
     auto window = render::Window::open(wo);
     if (!window) {
         std::cerr << "loghaul: no window could be opened (is there a display?); try --headless\n";
         return 1;
     }
+    // Started once the window is open: opening it loads the GL driver, which a build running
+    // alongside only slows down.
+    BackgroundLoad load(engine, firstScene);
     render::Renderer renderer(*window);
     if (!renderer.valid()) {
         std::cerr << "loghaul: the renderer could not be set up\n";
