@@ -4,11 +4,15 @@
 // sounds, no settings, a fresh data folder), timed from before the engine is made to the end of
 // the first frame, sounds made on the main thread before it included. BM_ProcessStart runs the
 // real binary (`loghaul --headless --scenario` with a file that quits at once) from spawn to exit.
+// BM_FirstRenderedLevelFrame runs the real binary drawing the first career level on the display
+// (run it under xvfb-run) with the shader cache off, from spawn to its first frame presented, and
+// reads the process's peak memory.
 //
 // The measured figures, before and after the sounds moved off the start-up path, are in
 // docs/content.md (Start-up).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "content/GameScene.h"
 #include "data/DataContainer.h"
@@ -245,6 +250,82 @@ void BM_ProcessStart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The first career level drawn by the real binary: spawn to the first level frame presented (the
+// game prints "presented:" then, before it writes the PNG), with llvmpipe compiling every shader
+// afresh. max_rss_mib: the process's peak resident memory, from wait4.
+void BM_FirstRenderedLevelFrame(benchmark::State& state) {
+    const auto game = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "loghaul";
+    if (!std::filesystem::exists(game)) {
+        state.SkipWithError("no loghaul binary beside this benchmark");
+        return;
+    }
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+        return;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    double rssSum = 0, gameSum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const std::string folder = (scratchFolder() / ("rendered" + std::to_string(runs))).string();
+        const std::string shot = folder + ".png";
+        std::vector<std::string> args = {
+            game.string(), "--screenshot", shot,       "--level",    "1",   "--frames", "1", "--seed",
+            "1",           "--size",       "1280x720", "--data-dir", folder};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_adddup2(&io, out[1], 1);
+        posix_spawn_file_actions_addclose(&io, out[0]);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        const auto started = Clock::now();
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, game.c_str(), &io, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&io);
+        close(out[1]);
+        double presentedMs = -1, gameMs = 0;
+        std::string text;
+        char buf[512];
+        for (ssize_t n; rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) {
+            text.append(buf, static_cast<size_t>(n));
+            const auto at = text.find("presented: ");
+            if (presentedMs < 0 && at != std::string::npos && text.find('\n', at) != std::string::npos) {
+                presentedMs = msSince(started);
+                gameMs = std::atof(text.c_str() + at + 11);
+            }
+        }
+        close(out[0]);
+        int status = 0;
+        rusage usage{};
+        if (rc == 0) wait4(pid, &status, 0, &usage);
+        if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || presentedMs < 0) {
+            state.SkipWithError("loghaul did not present a level frame and exit cleanly");
+            return;
+        }
+        state.SetIterationTime(presentedMs / 1000.0);
+        rssSum += usage.ru_maxrss / 1024.0;
+        gameSum += gameMs;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["max_rss_mib"] = rssSum / runs;
+    state.counters["game_ms"] = gameSum / runs;
+}
+BENCHMARK(BM_FirstRenderedLevelFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Every sound synthesised at once, on one thread (the background thread's whole job).
 void BM_SoundsBuild(benchmark::State& state) {

@@ -225,7 +225,10 @@ GameContent::Meshes buildDeepTrunks(GameContent& content) {
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
     std::map<std::pair<int, int>, MeshBuilder> squares;
-    for (const auto& [key, n] : counts) squares[key].reserve(n * kTrunkVertices);
+    for (const auto& [key, n] : counts) {
+        squares[key].shapeOnly();
+        squares[key].reserve(n * kTrunkVertices);
+    }
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;
@@ -245,7 +248,16 @@ GameContent::Meshes buildDeepTrunks(GameContent& content) {
 GameContent::Meshes buildDeepCrowns(GameContent& content) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
+    // Six-sided, tapering columns with both caps, as the trunks.
+    constexpr size_t kCrownVertices = 6 * 4 * 3;
+    std::map<std::pair<int, int>, size_t> counts;
+    for (size_t ti = 0; ti < map.trees().size(); ++ti)
+        if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
     std::map<std::pair<int, int>, MeshBuilder> squares;
+    for (const auto& [key, n] : counts) {
+        squares[key].shapeOnly();
+        squares[key].reserve(n * kCrownVertices);
+    }
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;

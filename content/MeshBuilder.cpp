@@ -36,8 +36,10 @@ void MeshBuilder::triangle(const glm::mat4& at, const glm::mat3& normals, glm::v
     }
     const auto base = static_cast<uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), {wa, wb, wc});
-    normals_.insert(normals_.end(), {n, n, n});
-    colours_.insert(colours_.end(), {colour, colour, colour});
+    if (!shapeOnly_) {
+        normals_.insert(normals_.end(), {n, n, n});
+        colours_.insert(colours_.end(), {colour, colour, colour});
+    }
     indices_.insert(indices_.end(), {base, base + 1, base + 2});
 }
 
@@ -126,6 +128,7 @@ void MeshBuilder::mesh(const glm::mat4& at, const platform::Mesh& source, const 
     const auto& v = source.vertices();
     for (size_t i = 0; i < v.size(); ++i) {
         vertices_.push_back(glm::vec3(at * glm::vec4(v[i], 1)));
+        if (shapeOnly_) continue;
         normals_.push_back(source.hasNormals() ? glm::normalize(nm * source.normals()[i])
                                                : glm::vec3(0, 1, 0));
         colours_.push_back(source.hasColours() ? source.colours()[i] * colour : colour);
@@ -154,9 +157,10 @@ std::shared_ptr<platform::Mesh> MeshBuilder::take(const std::string& name) {
 
 void MeshBuilder::reserve(size_t vertices) {
     vertices_.reserve(vertices);
+    indices_.reserve(vertices);
+    if (shapeOnly_) return;
     normals_.reserve(vertices);
     colours_.reserve(vertices);
-    indices_.reserve(vertices);
 }
 
 void MeshBuilder::clear() {

@@ -39,6 +39,10 @@ class MeshBuilder {
     // Another mesh's triangles, placed; `colour` multiplies its vertex colours.
     void mesh(const glm::mat4& at, const platform::Mesh& source, const glm::vec4& colour = glm::vec4(1));
 
+    // From now on only positions and triangles are kept: for meshes only colliders read, whose
+    // normals and colours would sit unused.
+    void shapeOnly() { shapeOnly_ = true; }
+
     void reserve(size_t vertices);
     bool empty() const { return vertices_.empty(); }
     size_t vertexCount() const { return vertices_.size(); }
@@ -56,6 +60,7 @@ class MeshBuilder {
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec4> colours_;
     std::vector<uint32_t> indices_;
+    bool shapeOnly_ = false;
 };
 
 }  // namespace loghaul::content

@@ -13,7 +13,10 @@ Canvas2D::Canvas2D() {
     shader_ = std::make_unique<Shader>("canvas", shaders::canvasVertex, shaders::canvasFragment);
     Bitmap white(1, 1);
     white.set(0, 0, {255, 255, 255, 255});
-    white_ = std::make_unique<Texture>(white, false);
+    // Sampled like the pictures (one texel: filtering changes nothing), so that fills and pictures
+    // share one compiled shader variant on a software rasteriser. The glyph atlases keep their
+    // one channel and a variant of their own: as RGBA they would cost four times the memory.
+    white_ = std::make_unique<Texture>(white, true);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,6 +40,7 @@
 #include "platform/storage/Settings.h"
 #include "platform/util/Random.h"
 #include "render/Renderer.h"
+#include "render/ShaderWarmUp.h"
 #include "render/Window.h"
 #include "render/WindowPlacement.h"
 #include "ui/SettingsPanel.h"
@@ -52,6 +54,12 @@ constexpr int kAlreadyRunning = 3;
 constexpr int kScreenshotFrames = 120;
 
 std::atomic<bool> gStop{false};
+
+const auto gStarted = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gStarted).count();
+}
 
 void onSignal(int) {
     gStop = true;
@@ -70,23 +78,52 @@ std::filesystem::path playbackFolder() {
     return pattern;
 }
 
-// `windowed`: the game in a desktop window, with the rules only such a game has.
-void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
-                   bool windowed = false) {
+// `windowed`: the game in a desktop window, with the rules only such a game has. Returns the
+// scene to load first.
+std::string installEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
+                          bool windowed = false) {
     engine.time().fixedDeltaTime = 0.02f;
     platform::EngineServices::install(engine, audio);
     if (o.seed) platform::Random::shared().setSeed(*o.seed);
     if (o.legacy) {
         // The older level flow: its own two scenes; only the stored settings are shared.
         loghaul::LegacyScenes::registerScenes(engine);
-        engine.loadScene("menu");
-        return;
+        return "menu";
     }
     loghaul::content::GameSceneOptions scene;
     scene.windowed = windowed;
     loghaul::content::GameScene::registerScenes(engine, std::move(scene));
-    engine.loadScene(loghaul::content::GameScene::kName);
+    return loghaul::content::GameScene::kName;
 }
+
+void prepareEngine(platform::Engine& engine, const app::Options& o, platform::AudioOutput audio,
+                   bool windowed = false) {
+    engine.loadScene(installEngine(engine, o, audio, windowed));
+}
+
+// Builds the first scene on a worker while the caller sets up the renderer and warms up its
+// shaders: neither needs the other, and each takes a good part of the start-up. Nothing may
+// touch the engine before join().
+class BackgroundLoad {
+  public:
+    BackgroundLoad(platform::Engine& engine, std::string scene)
+        : thread_([this, &engine, scene = std::move(scene)] {
+              try {
+                  engine.loadScene(scene);
+              } catch (...) {
+                  error_ = std::current_exception();
+              }
+          }) {}
+    // Rethrows what stopped the build.
+    void join() {
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+  private:
+    std::exception_ptr error_;
+    std::jthread thread_;
+};
 
 int runHeadless(const app::Options& o) {
     platform::Engine engine;
@@ -177,6 +214,8 @@ int runReplayHeadless(const app::Options& o, loghaul::content::Replay replay) {
 }
 
 int runScreenshot(const app::Options& o) {
+    platform::Engine engine;
+    const std::string firstScene = installEngine(engine, o, platform::AudioOutput::Silent);
     render::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -187,13 +226,16 @@ int runScreenshot(const app::Options& o) {
         std::cerr << "loghaul: no OpenGL context could be made for the screenshot\n";
         return 1;
     }
+    // Started once the window is open: opening it loads the GL driver, which a build running
+    // alongside only slows down.
+    BackgroundLoad load(engine, firstScene);
     render::Renderer renderer(*window);
     if (!renderer.valid()) {
         std::cerr << "loghaul: the renderer could not be set up\n";
         return 1;
     }
-    platform::Engine engine;
-    prepareEngine(engine, o, platform::AudioOutput::Silent);
+    render::warmUpShaders(renderer);
+    load.join();
     engine.get<platform::Input>().setScreenSize(window->width(), window->height());
     int frames = o.frames ? *o.frames : kScreenshotFrames;
     if (!o.scenario.empty()) {
@@ -221,8 +263,12 @@ int runScreenshot(const app::Options& o) {
     for (int k = 0; k < frames && !engine.quitRequested(); ++k) engine.runFrame(kFixedFrame);
     window->beginFrame();
     renderer.drawFrame(engine.scene());
-    const bool saved = renderer.screenshot(o.screenshot);
+    const render::Bitmap picture = renderer.capture();
     renderer.present();
+    // Start-up benchmarks read this line: the frame is on screen; the PNG is not part of it.
+    std::printf("presented: %.1f ms after start\n", msSinceStart());
+    std::fflush(stdout);
+    const bool saved = picture.savePng(o.screenshot);
     engine.shutdown();
     if (!saved) {
         std::cerr << "loghaul: could not write " << o.screenshot << "\n";
@@ -337,11 +383,18 @@ int runWindow(const app::Options& o) {
     std::optional<std::filesystem::path> watch;
     // --replay FILE in a window: the replay first, then the game.
     bool quit = !o.replay.empty() && !watchInWindow(*window, renderer, o, o.replay);
+    bool warmed = false;
     while (!quit) {
         watch.reset();
         {
             platform::Engine engine;
-            prepareEngine(engine, o, platform::AudioOutput::Device, true);
+            const std::string firstScene = installEngine(engine, o, platform::AudioOutput::Device, true);
+            {
+                BackgroundLoad load(engine, firstScene);
+                if (!warmed) render::warmUpShaders(renderer);
+                warmed = true;
+                load.join();
+            }
             auto& input = engine.get<platform::Input>();
             // "WATCH REPLAY": the game's engine ends (saving, as quitting does) and the replay plays.
             loghaul::content::ReplayWatch::hook() = [&](const std::filesystem::path& file) {
