@@ -327,6 +327,7 @@ bool PhysicsWorld::ensureShape(Collider& c, bool forBody) {
     c.shape_.reset();
     c.builtScale_ = scale;
     c.shape_ = c.buildShape(c.builtScale_, forBody);
+    ++shapesBuilt_;
     if (!c.shape_) return false;
     c.shape_->setUserPointer(&c);
     return true;
@@ -373,6 +374,7 @@ void PhysicsWorld::rebuildStandalone(Collider& c) {
         world_->addRigidBody(body, group, mask);
     else
         world_->addCollisionObject(c.object_.get(), group, mask);
+    ++bulletAdds_;
     c.objectInWorld_ = true;
 }
 
@@ -461,6 +463,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     placeBody(rb, true);
     const int group = rb.kinematic_ ? groups::Kinematic : groups::Body;
     world_->addRigidBody(rb.body_.get(), group, groups::BodyMask);
+    ++bulletAdds_;
     rb.bodyInWorld_ = true;
     rb.stamp_ = rb.transform().changeStamp();
     for (Collider* c : rb.colliders_)

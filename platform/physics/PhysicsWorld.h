@@ -121,6 +121,10 @@ class PhysicsWorld : public EngineSystem {
     int bulletObjectCount() const;
     // Pairs of colliders in contact after the last step.
     int contactPairCount() const { return static_cast<int>(pairs_.size()); }
+    // Since the world was made: collision objects handed to Bullet (each add, a body's too) and
+    // shapes built (a heightfield's accelerator, a mesh's tree, a box), by syncs and queries.
+    int bulletAdds() const { return bulletAdds_; }
+    int shapesBuilt() const { return shapesBuilt_; }
 
   private:
     friend class Collider;
@@ -198,6 +202,8 @@ class PhysicsWorld : public EngineSystem {
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;
+    int bulletAdds_ = 0;
+    int shapesBuilt_ = 0;
 };
 
 }  // namespace platform
