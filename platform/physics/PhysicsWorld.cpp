@@ -530,6 +530,24 @@ void PhysicsWorld::syncTransforms() {
     syncedStamp_ = Transform::latestStamp();
 }
 
+void PhysicsWorld::prepareFirstStep() {
+    syncTransforms();
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    const unsigned calls = broadphase.m_updates_call;
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    // In the order the step's own pass takes them, up to the first object that moves: from there
+    // on its updates would come between.
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (!o->isActive()) continue;
+        if (!o->isStaticObject()) break;
+        world_->updateSingleAabb(o);
+    }
+    // The step's pass calls each of these again and finds the box unchanged; that call is the one
+    // Bullet counts.
+    broadphase.m_updates_call = calls;
+}
+
 void PhysicsWorld::syncAll() {
     needsSync_ = false;
     lastSyncVisits_ = 0;

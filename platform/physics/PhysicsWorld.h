@@ -112,6 +112,13 @@ class PhysicsWorld : public EngineSystem {
     // Runs before every step and query; call it to force a sync.
     void syncTransforms();
 
+    // The sync, then, ahead of the next step, Bullet's first update of the static triggers' boxes
+    // (they stay active, so every step updates them; the first update of each moves it in the
+    // broadphase tree, which is what makes a map's first step slow). A level calls it at the end
+    // of its build. The step then finds each box as it would have made it: the same tree, pairs
+    // and counts, as long as nothing joins, leaves or moves in between.
+    void prepareFirstStep();
+
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
     // Colliders the last sync looked at: after a sync of moves only, those that moved.
     int lastSyncVisits() const { return lastSyncVisits_; }
