@@ -294,9 +294,17 @@ void PhysicsWorld::dropPairsOf(const Collider& c) {
 }
 
 Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
+    // A map's thousands of colliders sit under objects without a body: only an object that holds
+    // one of the world's few bodies needs its components looked through.
+    const auto holdsBody = [this](const Transform* t) {
+        return std::any_of(bodies_.begin(), bodies_.end(),
+                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
+    };
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (!holdsBody(t)) continue;
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
+    }
     return nullptr;
 }
 
