@@ -153,6 +153,7 @@ void wireMap(GameSceneParts& parts, GameContent& content) {
         d._meshCollider = p.getComponent<MeshCollider>();
         d._deformMagnifier = 0.35f;
         d._effectRange = 1.2f;
+        d.TakeMesh();
         if (GameObject* zone = p.findChild("MudZone")) zone->addComponent<DirtTrigger>();
     }
 }

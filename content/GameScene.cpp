@@ -21,6 +21,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/ParticleEmitter.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
 #include "ui/Rotate.h"
 #include "world/Sounds.h"
@@ -199,6 +200,9 @@ GameSceneParts& GameScene::build(Engine& engine) {
     parts.menuCamera = &Cameras::buildMenuCamera(scene, content);
     parts.gameCamera = &Cameras::buildGameCamera(scene, *parts.truck.controller);
     GameRules::wire(engine, parts);
+    // The map's colliders join Bullet now, while the level loads, and their boxes settle: the
+    // first step of play finds them in place (same objects, in the same order).
+    if (auto* physics = engine.find<PhysicsWorld>()) physics->prepareFirstStep();
 
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -36,6 +36,11 @@ void Deformable::Init() {
             Log::warning("Deformable: no player car to take the deformers from");
     }
 
+    if (!meshTaken_) TakeMesh();
+    initialised_ = meshTaken_;
+}
+
+void Deformable::TakeMesh() {
     _meshFilter = getComponent<platform::MeshRenderer>();
     _meshCollider = getComponent<platform::MeshCollider>();
     if (!_meshFilter || !_meshFilter->mesh) {
@@ -69,7 +74,7 @@ void Deformable::Init() {
         _meshCollider->setMesh(_mesh0);
     }
     mirrored_ = {};
-    initialised_ = true;
+    meshTaken_ = true;
 }
 
 void Deformable::onFrame() {

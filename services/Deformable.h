@@ -69,8 +69,12 @@ class Deformable : public platform::Component {
     std::vector<glm::vec3> _localDeformerPosition;
     glm::vec3 dynNormal{0};
 
-    // Takes the mesh, makes the working copy with its colours and fills the deformer list.
+    // Fills the deformer list and, unless done, takes the mesh.
     void Init();
+    // Makes the working copy of the mesh with its colours and gives it to the filter and the
+    // collider. The scene's wiring calls it, so the collider has its final mesh when the level's
+    // colliders join the physics.
+    void TakeMesh();
     // The pressing rule over the given arrays; true when a vertex changed.
     bool DeformByDynamicNormal(std::vector<glm::vec3>& verts, std::vector<glm::vec4>& clrs);
     bool DisplaceByMeshNormal(std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& normals,
@@ -105,6 +109,7 @@ class Deformable : public platform::Component {
     Mirror mirrored_;
     std::vector<mud::Wheel> wheels_;
     bool initialised_ = false;
+    bool meshTaken_ = false;
 };
 
 }  // namespace loghaul

@@ -294,9 +294,17 @@ void PhysicsWorld::dropPairsOf(const Collider& c) {
 }
 
 Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
+    // A map's thousands of colliders sit under objects without a body: only an object that holds
+    // one of the world's few bodies needs its components looked through.
+    const auto holdsBody = [this](const Transform* t) {
+        return std::any_of(bodies_.begin(), bodies_.end(),
+                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
+    };
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (!holdsBody(t)) continue;
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
+    }
     return nullptr;
 }
 
@@ -327,6 +335,7 @@ bool PhysicsWorld::ensureShape(Collider& c, bool forBody) {
     c.shape_.reset();
     c.builtScale_ = scale;
     c.shape_ = c.buildShape(c.builtScale_, forBody);
+    ++shapesBuilt_;
     if (!c.shape_) return false;
     c.shape_->setUserPointer(&c);
     return true;
@@ -373,6 +382,7 @@ void PhysicsWorld::rebuildStandalone(Collider& c) {
         world_->addRigidBody(body, group, mask);
     else
         world_->addCollisionObject(c.object_.get(), group, mask);
+    ++bulletAdds_;
     c.objectInWorld_ = true;
 }
 
@@ -461,6 +471,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     placeBody(rb, true);
     const int group = rb.kinematic_ ? groups::Kinematic : groups::Body;
     world_->addRigidBody(rb.body_.get(), group, groups::BodyMask);
+    ++bulletAdds_;
     rb.bodyInWorld_ = true;
     rb.stamp_ = rb.transform().changeStamp();
     for (Collider* c : rb.colliders_)
@@ -525,6 +536,24 @@ void PhysicsWorld::syncTransforms() {
         syncMoved(moved);
     syncJoints();
     syncedStamp_ = Transform::latestStamp();
+}
+
+void PhysicsWorld::prepareFirstStep() {
+    syncTransforms();
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    const unsigned calls = broadphase.m_updates_call;
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    // In the order the step's own pass takes them, up to the first object that moves: from there
+    // on its updates would come between.
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (!o->isActive()) continue;
+        if (!o->isStaticObject()) break;
+        world_->updateSingleAabb(o);
+    }
+    // The step's pass calls each of these again and finds the box unchanged; that call is the one
+    // Bullet counts.
+    broadphase.m_updates_call = calls;
 }
 
 void PhysicsWorld::syncAll() {

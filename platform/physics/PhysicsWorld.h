@@ -112,6 +112,13 @@ class PhysicsWorld : public EngineSystem {
     // Runs before every step and query; call it to force a sync.
     void syncTransforms();
 
+    // The sync, then, ahead of the next step, Bullet's first update of the static triggers' boxes
+    // (they stay active, so every step updates them; the first update of each moves it in the
+    // broadphase tree, which is what makes a map's first step slow). A level calls it at the end
+    // of its build. The step then finds each box as it would have made it: the same tree, pairs
+    // and counts, as long as nothing joins, leaves or moves in between.
+    void prepareFirstStep();
+
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
     // Colliders the last sync looked at: after a sync of moves only, those that moved.
     int lastSyncVisits() const { return lastSyncVisits_; }
@@ -121,6 +128,10 @@ class PhysicsWorld : public EngineSystem {
     int bulletObjectCount() const;
     // Pairs of colliders in contact after the last step.
     int contactPairCount() const { return static_cast<int>(pairs_.size()); }
+    // Since the world was made: collision objects handed to Bullet (each add, a body's too) and
+    // shapes built (a heightfield's accelerator, a mesh's tree, a box), by syncs and queries.
+    int bulletAdds() const { return bulletAdds_; }
+    int shapesBuilt() const { return shapesBuilt_; }
 
   private:
     friend class Collider;
@@ -198,6 +209,8 @@ class PhysicsWorld : public EngineSystem {
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;
+    int bulletAdds_ = 0;
+    int shapesBuilt_ = 0;
 };
 
 }  // namespace platform

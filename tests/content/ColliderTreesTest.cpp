@@ -22,3 +22,17 @@ TEST(ColliderTrees, NoStepOfTheGameBuildsATriangleTree) {
     EXPECT_EQ(MeshCollider::treesBuiltOnDemand(), onDemand);
     EXPECT_GE(MeshCollider::treesBuiltAhead() - ahead, meshes);
 }
+
+// The map joins the physics while the scene is built (its colliders, their trees and the
+// terrain's accelerator, the static triggers' boxes): the first step, the start menu's, adds no
+// collision object to Bullet and builds no shape.
+TEST(ColliderTrees, TheFirstStepFindsTheMapInTheWorld) {
+    ShippedGame g;
+    EXPECT_GT(g.physics->bulletObjectCount(), 1000);
+    const int adds = g.physics->bulletAdds();
+    const int shapes = g.physics->shapesBuilt();
+    g.frames(1);
+    ASSERT_EQ(g.engine.time().fixedStepCount, 1);
+    EXPECT_EQ(g.physics->bulletAdds(), adds);
+    EXPECT_EQ(g.physics->shapesBuilt(), shapes);
+}
