@@ -36,12 +36,24 @@ namespace render::shaders {
     "#endif\n"                                                                                   \
     "}\n"
 
-std::string withFogMode(std::string_view source, int mode) {
+std::string withDefines(std::string_view source, std::string_view defines) {
     std::string out(source);
     const size_t line = out.find('\n');
-    out.insert(line == std::string::npos ? out.size() : line + 1,
-               "#define FOG_MODE " + std::to_string(mode) + "\n");
+    out.insert(line == std::string::npos ? out.size() : line + 1, defines);
     return out;
+}
+
+std::string withFogMode(std::string_view source, int mode) {
+    return withDefines(source, "#define FOG_MODE " + std::to_string(mode) + "\n");
+}
+
+std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
+    std::string d = "#define FOG_MODE " + std::to_string(fogMode) + "\n";
+    d += "#define COLOUR_USE " + std::to_string(colourUse) + "\n";
+    d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
+    d += std::string("#define WET ") + (wet ? "1" : "0") + "\n";
+    d += "#define LOCAL_LIGHTS " + std::to_string(localLights) + "\n";
+    return withDefines(litFragment, d);
 }
 
 const char* const litVertex = R"(#version 330 core
@@ -70,56 +82,74 @@ void main() {
 const char* const litFragment =
     "#version 330 core\n"
     "#define MAX_LIGHTS 8\n" LOGHAUL_FOG_GLSL R"(
+// Built per style (litVariant): COLOUR_USE 0 multiply, 1 ignore, 2 ruts; LIT; WET (the view is wet
+// and the mesh shows it); LOCAL_LIGHTS, how many point or spot lights reach the draw.
+#ifndef COLOUR_USE
+#define COLOUR_USE 0
+#endif
+#ifndef LIT
+#define LIT 1
+#endif
+#ifndef WET
+#define WET 0
+#endif
+#ifndef LOCAL_LIGHTS
+#define LOCAL_LIGHTS 0
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
 flat in vec4 vTint;
 out vec4 fragColour;
-uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
 uniform float uRutDarkening;
-uniform int uLit;
 uniform float uWetness;   // 0 dry, 1 soaked
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;     // towards the sun
 uniform vec3 uSunColour;  // colour * intensity, zero when off
-uniform int uLightCount;
-uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 point, 2 spot
+uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 / range^2
 uniform vec4 uLightDir[MAX_LIGHTS];     // xyz travel direction, w: cos of the outer half angle
-uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: range
-uniform float uLightInner[MAX_LIGHTS];  // cos of the inner half angle
+uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: 1 / (cos inner - cos outer)
 
 void main() {
     vec4 base = vTint;
-    if (uColourUse == 0) base *= vColour;
-    else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
+#if COLOUR_USE == 0
+    base *= vColour;
+#elif COLOUR_USE == 2
+    base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
+#endif
+#if WET
     // Wet ground is darker and catches the sun's glint.
     vec3 c = base.rgb * (1.0 - 0.4 * uWetness);
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 toLight = uLightPos[i].xyz - vWorld;
-            float d = length(toLight);
-            float range = max(uLightColour[i].a, 1e-4);
-            if (d >= range) continue;
-            vec3 l = toLight / max(d, 1e-4);
-            float r = d / range;
-            float fall = clamp(1.0 - r * r, 0.0, 1.0);
-            float att = fall * fall / (1.0 + 4.0 * r * r);
-            if (uLightPos[i].w > 1.5) {
-                float cosAngle = dot(-l, uLightDir[i].xyz);
-                att *= smoothstep(uLightDir[i].w, uLightInner[i], cosAngle);
-            }
-            light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
-        }
-        c *= light;
-        if (uWetness > 0.0) {
-            vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
-            // pow(s, 60) by squaring: far cheaper than exp and log in software.
-            float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
-            c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
-        }
+#else
+    vec3 c = base.rgb;
+#endif
+#if LIT
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
+#if LOCAL_LIGHTS
+    // A constant count: the loop is unrolled and each light's uniforms are read once per block of
+    // pixels instead of gathered per pixel.
+    for (int i = 0; i < LOCAL_LIGHTS; ++i) {
+        vec3 toLight = uLightPos[i].xyz - vWorld;
+        float dd = dot(toLight, toLight);
+        vec3 l = toLight * inversesqrt(max(dd, 1e-8));
+        float r2 = dd * uLightPos[i].w;  // (distance / range)^2
+        float fall = clamp(1.0 - r2, 0.0, 1.0);
+        float att = fall * fall / (1.0 + 4.0 * r2);
+        // The cone's soft edge; a point light's outer cosine is below -1, so it is 1 there.
+        float k = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColour[i].a, 0.0, 1.0);
+        att *= k * k * (3.0 - 2.0 * k);
+        light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
     }
+#endif
+    c *= light;
+#if WET
+    vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
+    // pow(s, 60) by squaring: far cheaper than exp and log in software.
+    float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
+#endif
+#endif
     fragColour = vec4(applyFog(c, vWorld), base.a);
 }
 )";
