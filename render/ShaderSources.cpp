@@ -47,8 +47,19 @@ std::string withFogMode(std::string_view source, int mode) {
     return withDefines(source, "#define FOG_MODE " + std::to_string(mode) + "\n");
 }
 
+namespace {
+bool litPerVertex(bool lit, bool wet, int localLights) {
+    return lit && !wet && localLights == 0;
+}
+}  // namespace
+
+std::string litVertexVariant(bool lit, bool wet, int localLights) {
+    return litPerVertex(lit, wet, localLights) ? withDefines(litVertex, "#define VERTEX_LIGHT\n") : litVertex;
+}
+
 std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
-    std::string d = "#define FOG_MODE " + std::to_string(fogMode) + "\n";
+    std::string d = litPerVertex(lit, wet, localLights) ? "#define VERTEX_LIGHT\n" : "";
+    d += "#define FOG_MODE " + std::to_string(fogMode) + "\n";
     d += "#define COLOUR_USE " + std::to_string(colourUse) + "\n";
     d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
     d += std::string("#define WET ") + (wet ? "1" : "0") + "\n";
@@ -57,6 +68,7 @@ std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int local
 }
 
 const char* const litVertex = R"(#version 330 core
+// VERTEX_LIGHT: the sun and the ambient light are taken at the vertices (no glint, no local lights).
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -65,14 +77,23 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProj;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;
 out vec4 vColour;
 flat out vec4 vTint;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = aNormalMatrix * aNormal;
+#ifdef VERTEX_LIGHT
+    vLight = uAmbient + uSunColour * max(dot(normalize(vNormal), uSunDir), 0.0);
+#else
+    vLight = vec3(1.0);
+#endif
     vColour = aColour;
     vTint = aTint;
     gl_Position = uViewProj * w;
@@ -98,6 +119,7 @@ const char* const litFragment =
 #endif
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vLight;
 in vec4 vColour;
 flat in vec4 vTint;
 out vec4 fragColour;
@@ -123,7 +145,9 @@ void main() {
 #else
     vec3 c = base.rgb;
 #endif
-#if LIT
+#if LIT && defined(VERTEX_LIGHT)
+    c *= vLight;
+#elif LIT
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
 #if LOCAL_LIGHTS
@@ -208,14 +232,14 @@ in vec3 vWorld;
 in vec4 vColour;
 in vec2 vUv;
 out vec4 fragColour;
-uniform int uRound;  // 1: soft round sprite over uv in [-1, 1]
+// ROUND: a soft round sprite over uv in [-1, 1]. Outside the circle it is fully transparent
+// rather than discarded, which leaves the blended result the same and lets the depth test come
+// before the shading.
 void main() {
     vec4 c = vColour;
-    if (uRound != 0) {
-        float r = dot(vUv, vUv);
-        if (r > 1.0) discard;
-        c.a *= 1.0 - r;
-    }
+#ifdef ROUND
+    c.a *= max(1.0 - dot(vUv, vUv), 0.0);
+#endif
     fragColour = vec4(applyFog(c.rgb, vWorld), c.a);
 }
 )";
@@ -228,9 +252,10 @@ layout(location = 3) in vec4 aRect;   // xy: offset from the rect's centre, zw: 
 layout(location = 4) in vec2 aShape;  // x: corner radius, y: mode (0 solid, 1 image, 2 glyph)
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColour;
 out vec4 vRect;
-out vec2 vShape;
+// The same at every corner of a quad: not interpolated.
+flat out vec4 vColour;
+flat out vec2 vShape;
 void main() {
     vUv = aUv;
     vColour = aColour;
@@ -242,21 +267,20 @@ void main() {
 
 const char* const canvasFragment = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColour;
 in vec4 vRect;
-in vec2 vShape;
+flat in vec4 vColour;
+flat in vec2 vShape;
 out vec4 fragColour;
 uniform sampler2D uTexture;
 void main() {
-    vec4 c = vColour;
-    if (vShape.y > 1.5) c.a *= texture(uTexture, vUv).r;
-    else if (vShape.y > 0.5) c *= texture(uTexture, vUv);
+    // One read for every mode and selects rather than branches: a software renderer would take
+    // every side of them on every pixel anyway.
+    vec4 t = texture(uTexture, vUv);
+    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : (vShape.y > 0.5 ? t : vec4(1.0)));
     float radius = vShape.x;
-    if (radius > 0.0) {
-        vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+    vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    c.a *= radius > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
     fragColour = c;
 }
 )";

@@ -22,7 +22,7 @@ namespace render {
 WorldRenderer::WorldRenderer() {
     plainLit_ = litFor(FogMode::Linear, VertexColourUse::Multiply, true, false, 0);
     sky_ = std::make_unique<Shader>("sky", shaders::skyVertex, shaders::skyFragment);
-    unlit_ = &unlitFor(FogMode::Linear);
+    plainUnlit_ = &unlitFor(FogMode::Linear, false);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &unlitVao_);
     glGenBuffers(1, &unlitVbo_);
@@ -58,7 +58,7 @@ WorldRenderer::LitVariant* WorldRenderer::litFor(FogMode fog, VertexColourUse co
     LitVariant& v =
         litVariants_[(((f * 3 + c) * 2 + lit) * 2 + wet) * (shaders::kMaxLights + 1) + localLights];
     if (!v.shader)
-        v.shader = std::make_unique<Shader>("lit", shaders::litVertex,
+        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(lit, wet, localLights),
                                             shaders::litVariant(f, c, lit, wet, localLights));
     return v.shader->valid() ? &v : nullptr;
 }
@@ -78,16 +78,19 @@ void WorldRenderer::useLit(LitVariant& v) {
     s.set("uSunColour", sunColour_);
 }
 
-Shader& WorldRenderer::unlitFor(FogMode mode) {
+Shader& WorldRenderer::unlitFor(FogMode mode, bool round) {
     const int m = std::clamp(static_cast<int>(mode), 0, 3);
-    if (!unlitByFog_[m])
-        unlitByFog_[m] = std::make_unique<Shader>("unlit", shaders::unlitVertex,
-                                                  shaders::withFogMode(shaders::unlitFragment, m));
-    return *unlitByFog_[m];
+    std::unique_ptr<Shader>& u = unlitByFog_[m * 2 + round];
+    if (!u)
+        u = std::make_unique<Shader>(
+            "unlit", shaders::unlitVertex,
+            shaders::withDefines(shaders::unlitFragment, "#define FOG_MODE " + std::to_string(m) +
+                                                             (round ? "\n#define ROUND\n" : "\n")));
+    return *u;
 }
 
 bool WorldRenderer::valid() const {
-    return plainLit_ && sky_->valid() && unlit_->valid();
+    return plainLit_ && sky_->valid() && plainUnlit_->valid();
 }
 
 WorldRenderer::LightSelection WorldRenderer::selectLights(const std::vector<LightData>& lights,
@@ -417,10 +420,11 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count, co
 
 void WorldRenderer::drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive) {
     if (vertices.empty()) return;
-    unlit_->use();
-    unlit_->set("uViewProj", viewProj_);
-    unlit_->set("uRound", round ? 1 : 0);
-    setFogUniforms(*unlit_);
+    const Shader& unlit = unlitFor(view_.fog.mode, round);
+    if (!unlit.valid()) return;
+    unlit.use();
+    unlit.set("uViewProj", viewProj_);
+    setFogUniforms(unlit);
     glEnable(GL_BLEND);
     if (additive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -444,8 +448,7 @@ void WorldRenderer::end() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     clearBackground();
-    unlit_ = &unlitFor(view_.fog.mode);
-    if (!unlit_->valid()) {
+    if (!unlitFor(view_.fog.mode, false).valid()) {
         meshes_.endFrame();
         return;
     }

@@ -107,12 +107,13 @@ class WorldRenderer {
     LitVariant* litFor(FogMode fog, VertexColourUse colours, bool lit, bool wet, int localLights);
     // Makes it current, with this frame's view, fog and light uniforms.
     void useLit(LitVariant& v);
-    Shader& unlitFor(FogMode mode);
+    // The unlit shader for lines (round false) or soft round sprites.
+    Shader& unlitFor(FogMode mode, bool round);
     LitVariant litVariants_[kLitVariants];
-    std::unique_ptr<Shader> unlitByFog_[4];
+    std::unique_ptr<Shader> unlitByFog_[4 * 2];
     LitVariant* plainLit_ = nullptr;
     LitVariant* litInUse_ = nullptr;
-    Shader* unlit_ = nullptr;
+    Shader* plainUnlit_ = nullptr;
     uint64_t frame_ = 1;
     std::unique_ptr<Shader> sky_;
     MeshCache meshes_;
