@@ -205,8 +205,10 @@ void main() {
     vec3 dir = normalize(vRay);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
-    float s = max(dot(dir, uSunDir), 0.0);
-    c += uSunColour * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+    // The sun's disc and glow, s^600 and s^12, by squaring: exp and log cost far more in software.
+    float s = max(dot(dir, uSunDir), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+    float s64 = s16 * s16 * s16 * s16, s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    c += uSunColour * (s512 * s64 * s16 * s8 * 2.0 + s8 * s4 * 0.15);
     fragColour = vec4(c, 1.0);
 }
 )";
