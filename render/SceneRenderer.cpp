@@ -84,13 +84,16 @@ float distanceToBounds(const Mesh& mesh, const glm::mat4& model, const glm::vec3
     return glm::length(glm::max(glm::abs(eye - centre) - reach, glm::vec3(0)));
 }
 
-const Mesh& meshToDraw(const MeshRenderer& m, const glm::mat4& model, const glm::vec3& eye) {
-    if (m.lods.empty()) return *m.mesh;
-    const float d = distanceToBounds(*m.mesh, model, eye);
+// Null when the fog hides it wholly.
+const Mesh* meshToDraw(const MeshRenderer& m, const glm::mat4& model, const ViewSetup& view) {
+    const bool fogCuts = m.hiddenPastFog && view.fog.mode == FogMode::Linear;
+    if (m.lods.empty() && !fogCuts) return m.mesh.get();
+    const float d = distanceToBounds(*m.mesh, model, view.eye);
+    if (fogCuts && d >= view.fog.end) return nullptr;
     const Mesh* chosen = m.mesh.get();
     for (const MeshRenderer::Lod& lod : m.lods)
         if (lod.mesh && d >= lod.distance) chosen = lod.mesh.get();
-    return *chosen;
+    return chosen;
 }
 
 }  // namespace
@@ -108,7 +111,7 @@ void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int he
         style.rutDarkening = m->rutDarkening;
         style.wettable = m->wettable;
         const glm::mat4 model = m->transform().localToWorld();
-        world_.drawMesh(meshToDraw(*m, model, view.eye), model, style);
+        if (const Mesh* mesh = meshToDraw(*m, model, view)) world_.drawMesh(*mesh, model, style);
     }
     for (const LineRenderer* l : scene.findComponents<LineRenderer>())
         world_.drawLine(l->worldPoints(), l->startWidth, l->endWidth, l->startColour, l->endColour);

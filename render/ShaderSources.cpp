@@ -36,15 +36,39 @@ namespace render::shaders {
     "#endif\n"                                                                                   \
     "}\n"
 
-std::string withFogMode(std::string_view source, int mode) {
+std::string withDefines(std::string_view source, std::string_view defines) {
     std::string out(source);
     const size_t line = out.find('\n');
-    out.insert(line == std::string::npos ? out.size() : line + 1,
-               "#define FOG_MODE " + std::to_string(mode) + "\n");
+    out.insert(line == std::string::npos ? out.size() : line + 1, defines);
     return out;
 }
 
+std::string withFogMode(std::string_view source, int mode) {
+    return withDefines(source, "#define FOG_MODE " + std::to_string(mode) + "\n");
+}
+
+namespace {
+bool litPerVertex(bool lit, bool wet, int localLights) {
+    return lit && !wet && localLights == 0;
+}
+}  // namespace
+
+std::string litVertexVariant(bool lit, bool wet, int localLights) {
+    return litPerVertex(lit, wet, localLights) ? withDefines(litVertex, "#define VERTEX_LIGHT\n") : litVertex;
+}
+
+std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
+    std::string d = litPerVertex(lit, wet, localLights) ? "#define VERTEX_LIGHT\n" : "";
+    d += "#define FOG_MODE " + std::to_string(fogMode) + "\n";
+    d += "#define COLOUR_USE " + std::to_string(colourUse) + "\n";
+    d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
+    d += std::string("#define WET ") + (wet ? "1" : "0") + "\n";
+    d += "#define LOCAL_LIGHTS " + std::to_string(localLights) + "\n";
+    return withDefines(litFragment, d);
+}
+
 const char* const litVertex = R"(#version 330 core
+// VERTEX_LIGHT: the sun and the ambient light are taken at the vertices (no glint, no local lights).
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -53,14 +77,23 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProj;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;
 out vec4 vColour;
 flat out vec4 vTint;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = aNormalMatrix * aNormal;
+#ifdef VERTEX_LIGHT
+    vLight = uAmbient + uSunColour * max(dot(normalize(vNormal), uSunDir), 0.0);
+#else
+    vLight = vec3(1.0);
+#endif
     vColour = aColour;
     vTint = aTint;
     gl_Position = uViewProj * w;
@@ -70,56 +103,77 @@ void main() {
 const char* const litFragment =
     "#version 330 core\n"
     "#define MAX_LIGHTS 8\n" LOGHAUL_FOG_GLSL R"(
+// Built per style (litVariant): COLOUR_USE 0 multiply, 1 ignore, 2 ruts; LIT; WET (the view is wet
+// and the mesh shows it); LOCAL_LIGHTS, how many point or spot lights reach the draw.
+#ifndef COLOUR_USE
+#define COLOUR_USE 0
+#endif
+#ifndef LIT
+#define LIT 1
+#endif
+#ifndef WET
+#define WET 0
+#endif
+#ifndef LOCAL_LIGHTS
+#define LOCAL_LIGHTS 0
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vLight;
 in vec4 vColour;
 flat in vec4 vTint;
 out vec4 fragColour;
-uniform int uColourUse;   // 0 multiply, 1 ignore, 2 ruts
 uniform float uRutDarkening;
-uniform int uLit;
 uniform float uWetness;   // 0 dry, 1 soaked
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;     // towards the sun
 uniform vec3 uSunColour;  // colour * intensity, zero when off
-uniform int uLightCount;
-uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 point, 2 spot
+uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 / range^2
 uniform vec4 uLightDir[MAX_LIGHTS];     // xyz travel direction, w: cos of the outer half angle
-uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: range
-uniform float uLightInner[MAX_LIGHTS];  // cos of the inner half angle
+uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: 1 / (cos inner - cos outer)
 
 void main() {
     vec4 base = vTint;
-    if (uColourUse == 0) base *= vColour;
-    else if (uColourUse == 2) base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
+#if COLOUR_USE == 0
+    base *= vColour;
+#elif COLOUR_USE == 2
+    base.rgb *= mix(1.0 - uRutDarkening, 1.0, clamp(vColour.a, 0.0, 1.0));
+#endif
+#if WET
     // Wet ground is darker and catches the sun's glint.
     vec3 c = base.rgb * (1.0 - 0.4 * uWetness);
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 toLight = uLightPos[i].xyz - vWorld;
-            float d = length(toLight);
-            float range = max(uLightColour[i].a, 1e-4);
-            if (d >= range) continue;
-            vec3 l = toLight / max(d, 1e-4);
-            float r = d / range;
-            float fall = clamp(1.0 - r * r, 0.0, 1.0);
-            float att = fall * fall / (1.0 + 4.0 * r * r);
-            if (uLightPos[i].w > 1.5) {
-                float cosAngle = dot(-l, uLightDir[i].xyz);
-                att *= smoothstep(uLightDir[i].w, uLightInner[i], cosAngle);
-            }
-            light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
-        }
-        c *= light;
-        if (uWetness > 0.0) {
-            vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
-            // pow(s, 60) by squaring: far cheaper than exp and log in software.
-            float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
-            c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
-        }
+#else
+    vec3 c = base.rgb;
+#endif
+#if LIT && defined(VERTEX_LIGHT)
+    c *= vLight;
+#elif LIT
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
+#if LOCAL_LIGHTS
+    // A constant count: the loop is unrolled and each light's uniforms are read once per block of
+    // pixels instead of gathered per pixel.
+    for (int i = 0; i < LOCAL_LIGHTS; ++i) {
+        vec3 toLight = uLightPos[i].xyz - vWorld;
+        float dd = dot(toLight, toLight);
+        vec3 l = toLight * inversesqrt(max(dd, 1e-8));
+        float r2 = dd * uLightPos[i].w;  // (distance / range)^2
+        float fall = clamp(1.0 - r2, 0.0, 1.0);
+        float att = fall * fall / (1.0 + 4.0 * r2);
+        // The cone's soft edge; a point light's outer cosine is below -1, so it is 1 there.
+        float k = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColour[i].a, 0.0, 1.0);
+        att *= k * k * (3.0 - 2.0 * k);
+        light += uLightColour[i].rgb * att * max(dot(n, l), 0.0);
     }
+#endif
+    c *= light;
+#if WET
+    vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
+    // pow(s, 60) by squaring: far cheaper than exp and log in software.
+    float s = max(dot(n, h), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColour * (s16 * s16 * s16 * s8 * s4 * 0.5 * uWetness);
+#endif
+#endif
     fragColour = vec4(applyFog(c, vWorld), base.a);
 }
 )";
@@ -151,8 +205,10 @@ void main() {
     vec3 dir = normalize(vRay);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
-    float s = max(dot(dir, uSunDir), 0.0);
-    c += uSunColour * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+    // The sun's disc and glow, s^600 and s^12, by squaring: exp and log cost far more in software.
+    float s = max(dot(dir, uSunDir), 0.0), s4 = s * s * s * s, s8 = s4 * s4, s16 = s8 * s8;
+    float s64 = s16 * s16 * s16 * s16, s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    c += uSunColour * (s512 * s64 * s16 * s8 * 2.0 + s8 * s4 * 0.15);
     fragColour = vec4(c, 1.0);
 }
 )";
@@ -178,14 +234,14 @@ in vec3 vWorld;
 in vec4 vColour;
 in vec2 vUv;
 out vec4 fragColour;
-uniform int uRound;  // 1: soft round sprite over uv in [-1, 1]
+// ROUND: a soft round sprite over uv in [-1, 1]. Outside the circle it is fully transparent
+// rather than discarded, which leaves the blended result the same and lets the depth test come
+// before the shading.
 void main() {
     vec4 c = vColour;
-    if (uRound != 0) {
-        float r = dot(vUv, vUv);
-        if (r > 1.0) discard;
-        c.a *= 1.0 - r;
-    }
+#ifdef ROUND
+    c.a *= max(1.0 - dot(vUv, vUv), 0.0);
+#endif
     fragColour = vec4(applyFog(c.rgb, vWorld), c.a);
 }
 )";
@@ -198,9 +254,10 @@ layout(location = 3) in vec4 aRect;   // xy: offset from the rect's centre, zw: 
 layout(location = 4) in vec2 aShape;  // x: corner radius, y: mode (0 solid, 1 image, 2 glyph)
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColour;
 out vec4 vRect;
-out vec2 vShape;
+// The same at every corner of a quad: not interpolated.
+flat out vec4 vColour;
+flat out vec2 vShape;
 void main() {
     vUv = aUv;
     vColour = aColour;
@@ -212,21 +269,20 @@ void main() {
 
 const char* const canvasFragment = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColour;
 in vec4 vRect;
-in vec2 vShape;
+flat in vec4 vColour;
+flat in vec2 vShape;
 out vec4 fragColour;
 uniform sampler2D uTexture;
 void main() {
-    vec4 c = vColour;
-    if (vShape.y > 1.5) c.a *= texture(uTexture, vUv).r;
-    else if (vShape.y > 0.5) c *= texture(uTexture, vUv);
+    // One read for every mode and selects rather than branches: a software renderer would take
+    // every side of them on every pixel anyway.
+    vec4 t = texture(uTexture, vUv);
+    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : (vShape.y > 0.5 ? t : vec4(1.0)));
     float radius = vShape.x;
-    if (radius > 0.0) {
-        vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+    vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    c.a *= radius > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
     fragColour = c;
 }
 )";

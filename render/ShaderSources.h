@@ -19,5 +19,12 @@ extern const char* const canvasFragment;
 // The source with FOG_MODE defined after its #version line: the lit and unlit fragment shaders
 // then compile that fog mode's formula only.
 std::string withFogMode(std::string_view source, int mode);
+// The source with `defines` (whole #define lines) after its #version line.
+std::string withDefines(std::string_view source, std::string_view defines);
+// The lit fragment shader for one style: a software renderer runs every side of a branch on every
+// pixel, so colour use, lighting, wetness and the local light loop are chosen when it is built.
+std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
+// Its vertex shader: with no glint and no local lights the sun is taken at the vertices.
+std::string litVertexVariant(bool lit, bool wet, int localLights);
 
 }  // namespace render::shaders

@@ -1,12 +1,14 @@
 #include "render/WorldRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <tuple>
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -18,9 +20,9 @@
 namespace render {
 
 WorldRenderer::WorldRenderer() {
-    lit_ = &litFor(FogMode::Linear);
+    plainLit_ = litFor(FogMode::Linear, VertexColourUse::Multiply, true, false, 0);
     sky_ = std::make_unique<Shader>("sky", shaders::skyVertex, shaders::skyFragment);
-    unlit_ = &unlitFor(FogMode::Linear);
+    plainUnlit_ = &unlitFor(FogMode::Linear, false);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &unlitVao_);
     glGenBuffers(1, &unlitVbo_);
@@ -46,24 +48,49 @@ WorldRenderer::~WorldRenderer() {
     glDeleteBuffers(1, &instanceVbo_);
 }
 
-Shader& WorldRenderer::litFor(FogMode mode) {
-    const int m = std::clamp(static_cast<int>(mode), 0, 3);
-    if (!litByFog_[m])
-        litByFog_[m] = std::make_unique<Shader>("lit", shaders::litVertex,
-                                                shaders::withFogMode(shaders::litFragment, m));
-    return *litByFog_[m];
+WorldRenderer::LitVariant* WorldRenderer::litFor(FogMode fog, VertexColourUse colours, bool lit, bool wet,
+                                                 int localLights) {
+    const int f = std::clamp(static_cast<int>(fog), 0, 3);
+    const int c = std::clamp(static_cast<int>(colours), 0, 2);
+    // Unlit meshes have neither glint nor lights.
+    wet = wet && lit;
+    localLights = lit ? std::clamp(localLights, 0, shaders::kMaxLights) : 0;
+    LitVariant& v =
+        litVariants_[(((f * 3 + c) * 2 + lit) * 2 + wet) * (shaders::kMaxLights + 1) + localLights];
+    if (!v.shader)
+        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(lit, wet, localLights),
+                                            shaders::litVariant(f, c, lit, wet, localLights));
+    return v.shader->valid() ? &v : nullptr;
 }
 
-Shader& WorldRenderer::unlitFor(FogMode mode) {
+void WorldRenderer::useLit(LitVariant& v) {
+    if (litInUse_ == &v) return;
+    litInUse_ = &v;
+    const Shader& s = *v.shader;
+    s.use();
+    if (v.frame == frame_) return;
+    v.frame = frame_;
+    v.lightsInUse = ~0u;
+    s.set("uViewProj", viewProj_);
+    setFogUniforms(s);
+    s.set("uAmbient", view_.ambient);
+    s.set("uSunDir", sunDir_);
+    s.set("uSunColour", sunColour_);
+}
+
+Shader& WorldRenderer::unlitFor(FogMode mode, bool round) {
     const int m = std::clamp(static_cast<int>(mode), 0, 3);
-    if (!unlitByFog_[m])
-        unlitByFog_[m] = std::make_unique<Shader>("unlit", shaders::unlitVertex,
-                                                  shaders::withFogMode(shaders::unlitFragment, m));
-    return *unlitByFog_[m];
+    std::unique_ptr<Shader>& u = unlitByFog_[m * 2 + round];
+    if (!u)
+        u = std::make_unique<Shader>(
+            "unlit", shaders::unlitVertex,
+            shaders::withDefines(shaders::unlitFragment, "#define FOG_MODE " + std::to_string(m) +
+                                                             (round ? "\n#define ROUND\n" : "\n")));
+    return *u;
 }
 
 bool WorldRenderer::valid() const {
-    return lit_->valid() && sky_->valid() && unlit_->valid();
+    return plainLit_ && sky_->valid() && plainUnlit_->valid();
 }
 
 WorldRenderer::LightSelection WorldRenderer::selectLights(const std::vector<LightData>& lights,
@@ -123,7 +150,11 @@ void WorldRenderer::drawMesh(const platform::Mesh& mesh, const glm::mat4& model,
         }
     }
     float distance = glm::length(centre - view_.eye);
-    MeshItem item{&mesh, model, style, distance, centre, radius};
+    // The box in the world round the mesh's box: far tighter than the sphere for flat ground.
+    const glm::mat3 m(model);
+    const glm::vec3 half = b.size() * 0.5f;
+    const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
+    MeshItem item{&mesh, model, style, distance, centre, radius, centre - extent, centre + extent};
     if (style.tint.a < 0.999f)
         blended_.push_back(item);
     else
@@ -254,55 +285,42 @@ void WorldRenderer::setFogUniforms(const Shader& s) {
     s.set("uEye", view_.eye);
 }
 
-void WorldRenderer::setLightUniforms() {
+void WorldRenderer::selectFrameLights() {
     LightSelection sel = selectLights(lights_, view_.eye);
-    glm::vec3 sunDir(0, 1, 0), sunColour(0);
+    sunDir_ = glm::vec3(0, 1, 0);
+    sunColour_ = glm::vec3(0);
     if (sel.sun && glm::length(sel.sun->direction) > 0) {
-        sunDir = -glm::normalize(sel.sun->direction);
-        sunColour = sel.sun->colour * sel.sun->intensity;
+        sunDir_ = -glm::normalize(sel.sun->direction);
+        sunColour_ = sel.sun->colour * sel.sun->intensity;
     }
-    lit_->set("uAmbient", view_.ambient);
-    lit_->set("uSunDir", sunDir);
-    lit_->set("uSunColour", sunColour);
     frameLights_.clear();
     for (const LightData* light : sel.local) {
         const LightData& l = *light;
+        // A light whose reach is wholly out of view lights no pixel of this frame.
+        bool seen = true;
+        for (const auto& p : frustum_) seen = seen && glm::dot(glm::vec3(p), l.position) + p.w >= -l.range;
+        if (!seen) continue;
         bool spot = l.kind == LightKind::Spot;
         float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
         glm::vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : glm::vec3(0, 0, 1);
-        // The edge softens over the outer fifth of the cone.
-        frameLights_.push_back({glm::vec4(l.position, spot ? 2.0f : 1.0f), glm::vec4(d, std::cos(half)),
-                                glm::vec4(l.colour * l.intensity, l.range), std::cos(half * 0.8f)});
+        // The edge softens over the outer fifth of the cone; a point light's cone takes in all.
+        const float outer = spot ? std::cos(half) : -3.0f;
+        const float inner = spot ? std::cos(half * 0.8f) : -2.0f;
+        frameLights_.push_back({glm::vec4(l.position, 1.0f / (l.range * l.range)), glm::vec4(d, outer),
+                                glm::vec4(l.colour * l.intensity, 1.0f / std::max(inner - outer, 1e-6f)),
+                                l.range});
     }
-    lightsInUse_ = ~0u;
 }
 
-void WorldRenderer::useLightsReaching(const glm::vec3& centre, float radius) {
+uint32_t WorldRenderer::lightsReaching(const glm::vec3& lo, const glm::vec3& hi) const {
     uint32_t mask = 0;
     for (size_t i = 0; i < frameLights_.size(); ++i) {
         const ShaderLight& l = frameLights_[i];
-        if (glm::length(glm::vec3(l.pos) - centre) < l.colour.a + radius) mask |= 1u << i;
+        const glm::vec3 p(l.pos);
+        const glm::vec3 gap = p - glm::clamp(p, lo, hi);
+        if (glm::dot(gap, gap) < l.range * l.range) mask |= 1u << i;
     }
-    if (mask == lightsInUse_) return;
-    lightsInUse_ = mask;
-    glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
-    float inner[shaders::kMaxLights];
-    int n = 0;
-    for (size_t i = 0; i < frameLights_.size(); ++i) {
-        if (!(mask & (1u << i))) continue;
-        pos[n] = frameLights_[i].pos;
-        dir[n] = frameLights_[i].dir;
-        col[n] = frameLights_[i].colour;
-        inner[n] = frameLights_[i].inner;
-        ++n;
-    }
-    lit_->set("uLightCount", n);
-    if (n > 0) {
-        glUniform4fv(lit_->location("uLightPos[0]"), n, &pos[0].x);
-        glUniform4fv(lit_->location("uLightDir[0]"), n, &dir[0].x);
-        glUniform4fv(lit_->location("uLightColour[0]"), n, &col[0].x);
-        glUniform1fv(lit_->location("uLightInner[0]"), n, inner);
-    }
+    return mask;
 }
 
 void WorldRenderer::batchOpaque() {
@@ -326,13 +344,13 @@ void WorldRenderer::batchOpaque() {
     batches_.clear();
     instances_.clear();
     for (const auto& group : members) {
-        glm::vec3 lo(group.front()->centre), hi(lo);
+        glm::vec3 lo(group.front()->lo), hi(group.front()->hi);
         for (const MeshItem* item : group) {
-            lo = glm::min(lo, item->centre - glm::vec3(item->radius));
-            hi = glm::max(hi, item->centre + glm::vec3(item->radius));
+            lo = glm::min(lo, item->lo);
+            hi = glm::max(hi, item->hi);
         }
-        batches_.push_back({group.front(), static_cast<int>(instances_.size()),
-                            static_cast<int>(group.size()), (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f});
+        batches_.push_back(
+            {group.front(), static_cast<int>(instances_.size()), static_cast<int>(group.size()), lo, hi});
         for (const MeshItem* item : group) instances_.push_back(instanceOf(*item));
     }
     std::sort(blended_.begin(), blended_.end(),
@@ -345,7 +363,8 @@ void WorldRenderer::uploadInstances() {
     glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(Instance), instances_.data(), GL_STREAM_DRAW);
 }
 
-void WorldRenderer::drawInstances(const MeshItem& item, int start, int count) {
+void WorldRenderer::drawInstances(const MeshItem& item, int start, int count, const glm::vec3& lo,
+                                  const glm::vec3& hi) {
     bool uploaded = false;
     const MeshCache::Gpu* gpu = meshes_.get(*item.mesh, &uploaded);
     if (uploaded) ++stats_.meshUploads;
@@ -353,10 +372,33 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count) {
         stats_.skippedMeshes += count;
         return;
     }
-    lit_->set("uColourUse", static_cast<int>(item.style.vertexColours));
-    lit_->set("uRutDarkening", item.style.rutDarkening);
-    lit_->set("uLit", item.style.lit ? 1 : 0);
-    lit_->set("uWetness", item.style.wettable ? std::clamp(view_.wetness, 0.0f, 1.0f) : 0.0f);
+    const MeshStyle& st = item.style;
+    const float wetness = st.wettable ? std::clamp(view_.wetness, 0.0f, 1.0f) : 0.0f;
+    const uint32_t mask = st.lit ? lightsReaching(lo, hi) : 0;
+    LitVariant* v = litFor(view_.fog.mode, st.vertexColours, st.lit, wetness > 0, std::popcount(mask));
+    if (!v) {
+        stats_.skippedMeshes += count;
+        return;
+    }
+    useLit(*v);
+    const Shader& s = *v->shader;
+    if (st.vertexColours == VertexColourUse::Ruts) s.set("uRutDarkening", st.rutDarkening);
+    if (wetness > 0) s.set("uWetness", wetness);
+    if (mask != 0 && mask != v->lightsInUse) {
+        v->lightsInUse = mask;
+        glm::vec4 pos[shaders::kMaxLights], dir[shaders::kMaxLights], col[shaders::kMaxLights];
+        int n = 0;
+        for (size_t i = 0; i < frameLights_.size(); ++i) {
+            if (!(mask & (1u << i))) continue;
+            pos[n] = frameLights_[i].pos;
+            dir[n] = frameLights_[i].dir;
+            col[n] = frameLights_[i].colour;
+            ++n;
+        }
+        glUniform4fv(s.location("uLightPos[0]"), n, &pos[0].x);
+        glUniform4fv(s.location("uLightDir[0]"), n, &dir[0].x);
+        glUniform4fv(s.location("uLightColour[0]"), n, &col[0].x);
+    }
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = static_cast<size_t>(start) * sizeof(Instance);
@@ -378,10 +420,11 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count) {
 
 void WorldRenderer::drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive) {
     if (vertices.empty()) return;
-    unlit_->use();
-    unlit_->set("uViewProj", viewProj_);
-    unlit_->set("uRound", round ? 1 : 0);
-    setFogUniforms(*unlit_);
+    const Shader& unlit = unlitFor(view_.fog.mode, round);
+    if (!unlit.valid()) return;
+    unlit.use();
+    unlit.set("uViewProj", viewProj_);
+    setFogUniforms(unlit);
     glEnable(GL_BLEND);
     if (additive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -405,9 +448,7 @@ void WorldRenderer::end() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     clearBackground();
-    lit_ = &litFor(view_.fog.mode);
-    unlit_ = &unlitFor(view_.fog.mode);
-    if (!lit_->valid() || !unlit_->valid()) {
+    if (!unlitFor(view_.fog.mode, false).valid()) {
         meshes_.endFrame();
         return;
     }
@@ -417,14 +458,11 @@ void WorldRenderer::end() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    lit_->use();
-    lit_->set("uViewProj", viewProj_);
-    setFogUniforms(*lit_);
-    setLightUniforms();
-    for (const Batch& b : batches_) {
-        useLightsReaching(b.centre, b.radius);
-        drawInstances(*b.first, b.start, b.count);
-    }
+    ++frame_;
+    litInUse_ = nullptr;
+    selectFrameLights();
+    for (const Batch& b : batches_) drawInstances(*b.first, b.start, b.count, b.lo, b.hi);
+    litInUse_ = nullptr;
 
     drawSky();
     // Lines write depth so that a rope hides what is behind it.
@@ -436,12 +474,9 @@ void WorldRenderer::end() {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        lit_->use();
         int at = static_cast<int>(instances_.size() - blended_.size());
-        for (const auto& item : blended_) {
-            useLightsReaching(item.centre, item.radius);
-            drawInstances(item, at++, 1);
-        }
+        for (const auto& item : blended_) drawInstances(item, at++, 1, item.lo, item.hi);
+        litInUse_ = nullptr;
     }
 
     glDepthMask(GL_FALSE);

@@ -7,6 +7,7 @@
 #include "render/FrameData.h"
 #include "render/MeshCache.h"
 #include "render/Shader.h"
+#include "render/ShaderSources.h"
 
 namespace platform {
 class Mesh;
@@ -60,6 +61,7 @@ class WorldRenderer {
         float distance;
         glm::vec3 centre;  // of its bounding sphere in the world
         float radius;
+        glm::vec3 lo, hi;  // its box in the world
     };
     // What the lit shader takes per copy of a mesh.
     struct Instance {
@@ -71,8 +73,7 @@ class WorldRenderer {
     struct Batch {
         const MeshItem* first;
         int start = 0, count = 0;  // in the instance buffer
-        glm::vec3 centre{0};       // a sphere round all its copies
-        float radius = 0;
+        glm::vec3 lo{0}, hi{0};    // a box round all its copies
     };
     struct UnlitVertex {
         glm::vec3 pos;
@@ -81,25 +82,39 @@ class WorldRenderer {
     };
     void clearBackground();
     void drawSky();
-    void setLightUniforms();
-    // Of the frame's point and spot lights, those that reach this sphere: a light out of reach
-    // adds nothing, and a shorter loop in the shader is much cheaper on a software renderer.
-    void useLightsReaching(const glm::vec3& centre, float radius);
+    void selectFrameLights();
+    // Of the frame's point and spot lights, those that reach this box (bit i: frameLights_[i]):
+    // a light out of reach adds nothing, and a shorter loop in the shader is much cheaper on a
+    // software renderer.
+    uint32_t lightsReaching(const glm::vec3& lo, const glm::vec3& hi) const;
     void setFogUniforms(const Shader& s);
     void batchOpaque();
     void uploadInstances();
-    void drawInstances(const MeshItem& item, int start, int count);
+    void drawInstances(const MeshItem& item, int start, int count, const glm::vec3& lo, const glm::vec3& hi);
     void drawUnlit(const std::vector<UnlitVertex>& vertices, bool round, bool additive);
     void addQuad(std::vector<UnlitVertex>& out, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                  const glm::vec3& d, const glm::vec4& ca, const glm::vec4& cb, bool uvs);
 
-    // The lit and unlit shaders of the view's fog mode, built on first use (the game's linear
-    // ones at once).
-    Shader& litFor(FogMode mode);
-    Shader& unlitFor(FogMode mode);
-    std::unique_ptr<Shader> litByFog_[4], unlitByFog_[4];
-    Shader* lit_ = nullptr;  // this frame's
-    Shader* unlit_ = nullptr;
+    // One lit shader per fog mode and style, built on first use (the game's plainest at once), with
+    // what of the frame's uniforms it has been given.
+    struct LitVariant {
+        std::unique_ptr<Shader> shader;
+        uint64_t frame = 0;          // the frame its view and light uniforms are from
+        uint32_t lightsInUse = ~0u;  // bit i: frameLights_[i] is set in it
+    };
+    static constexpr int kLitVariants = 4 * 3 * 2 * 2 * (shaders::kMaxLights + 1);
+    // Null when it failed to build (logged).
+    LitVariant* litFor(FogMode fog, VertexColourUse colours, bool lit, bool wet, int localLights);
+    // Makes it current, with this frame's view, fog and light uniforms.
+    void useLit(LitVariant& v);
+    // The unlit shader for lines (round false) or soft round sprites.
+    Shader& unlitFor(FogMode mode, bool round);
+    LitVariant litVariants_[kLitVariants];
+    std::unique_ptr<Shader> unlitByFog_[4 * 2];
+    LitVariant* plainLit_ = nullptr;
+    LitVariant* litInUse_ = nullptr;
+    Shader* plainUnlit_ = nullptr;
+    uint64_t frame_ = 1;
     std::unique_ptr<Shader> sky_;
     MeshCache meshes_;
     unsigned emptyVao_ = 0;
@@ -110,11 +125,11 @@ class WorldRenderer {
     glm::vec4 frustum_[6];
     std::vector<LightData> lights_;
     struct ShaderLight {
-        glm::vec4 pos, dir, colour;  // as the shader takes them; colour.a is the range
-        float inner;
+        glm::vec4 pos, dir, colour;  // as the shader takes them
+        float range;
     };
     std::vector<ShaderLight> frameLights_;
-    uint32_t lightsInUse_ = ~0u;  // bit i: frameLights_[i] is set in the shader
+    glm::vec3 sunDir_{0, 1, 0}, sunColour_{0};
     std::vector<MeshItem> opaque_, blended_;
     std::vector<Batch> batches_;
     std::vector<Instance> instances_;

@@ -33,6 +33,9 @@ class MeshRenderer : public Component {
         float distance = 0;
     };
     std::vector<Lod> lods;
+    // Not drawn while the linear fog's end is nearer than its bounds: for things that stand on
+    // ground the fog turns fully into fog colour there too. Drawing only.
+    bool hiddenPastFog = false;
 
     // Drawn this frame: visible, active and enabled, with a mesh.
     bool drawable() const { return visible && mesh && isActiveAndEnabled(); }

@@ -345,3 +345,44 @@ TEST_F(SceneFixture, FarViewsDrawTheCoarserStandIns) {
     const long long far = renderer->sceneRenderer().stats().triangles;
     EXPECT_EQ(near - far, full - 2) << "near " << near << ", far " << far;
 }
+
+TEST_F(SceneFixture, MarkedMeshesWhollyPastTheLinearFogAreNotDrawn) {
+    settings->fog.mode = FogMode::Linear;
+    settings->fog.start = 10;
+    settings->fog.end = 40;
+    camera->transform().setPosition(glm::vec3(0, hills(0, -80) + 12, -80));
+    camera->transform().lookAt(box->transform().position());
+    auto meshes = [&] {
+        frame("");
+        return renderer->sceneRenderer().stats().meshes;
+    };
+    const int unmarked = meshes();
+    box->hiddenPastFog = true;
+    EXPECT_EQ(meshes(), unmarked - 1);
+    // Inside the fog's end it is drawn, and so it is in another fog.
+    settings->fog.end = 200;
+    EXPECT_EQ(meshes(), unmarked);
+    settings->fog.end = 40;
+    settings->fog.mode = FogMode::Exponential;
+    EXPECT_EQ(meshes(), unmarked);
+}
+
+TEST_F(SceneFixture, ALightOutOfViewWhoseReachIsInViewStillLights) {
+    settings->ambient = glm::vec3(0.05f);
+    sunLight->setEnabled(false);
+    auto brightness = [&] {
+        Rgba c = frame("").at(320, 200);
+        return c.r + c.g + c.b;
+    };
+    const int dark = brightness();
+    // Behind the camera, out of its view, near enough to light the box ahead.
+    GameObject& lamp = engine.scene().create("Lamp");
+    lamp.transform().setPosition(camera->transform().position() - camera->transform().forward() * 3.0f);
+    auto& light = lamp.addComponent<Light>(LightType::Point);
+    light.range = 40;
+    light.intensity = 4;
+    EXPECT_GT(brightness(), dark + 30);
+    // With a reach that ends before the view begins it adds nothing.
+    light.range = 2.5f;
+    EXPECT_EQ(brightness(), dark);
+}
