@@ -64,6 +64,12 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
 
 namespace {
 
+// Only a trigger that is no body's part is built with both flags (see rebuildStandalone).
+bool isStaticTrigger(const btCollisionObject* o) {
+    constexpr int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    return (o->getCollisionFlags() & flags) == flags && o->getUserPointer();
+}
+
 Collider* colliderOfShape(const btCollisionShape* s) {
     return s ? static_cast<Collider*>(s->getUserPointer()) : nullptr;
 }
@@ -210,6 +216,9 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 }
 
 bool PhysicsWorld::pairWanted(const btCollisionObject* a, const btCollisionObject* b) const {
+    // Most pairs are of two static triggers (on no body): the flags tell them without a look at
+    // the colliders.
+    if (isStaticTrigger(a) && isStaticTrigger(b)) return false;
     const auto* la = static_cast<const BodyLink*>(a->getUserPointer());
     const auto* lb = static_cast<const BodyLink*>(b->getUserPointer());
     if (!la || !lb) return true;  // objects added by other engine code
