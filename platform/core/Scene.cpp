@@ -164,9 +164,16 @@ void Scene::unlistTag(GameObject& o, std::string_view tag) {
 }
 
 void Scene::unlistDead(const std::unordered_set<GameObject*>& dead) {
-    for (auto list = tagged_.begin(); list != tagged_.end();) {
+    // Only the lists of the tags the dead carry: the trees' list is long.
+    std::vector<std::string_view> tags;
+    for (GameObject* o : dead)
+        if (o->tag.tagged() && std::find(tags.begin(), tags.end(), o->tag.str()) == tags.end())
+            tags.push_back(o->tag.str());
+    for (std::string_view tag : tags) {
+        const auto list = tagged_.find(tag);
+        if (list == tagged_.end()) continue;
         std::erase_if(list->second, [&](GameObject* o) { return dead.count(o) > 0; });
-        list = list->second.empty() ? tagged_.erase(list) : std::next(list);
+        if (list->second.empty()) tagged_.erase(list);
     }
 }
 
