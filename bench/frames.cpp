@@ -37,6 +37,7 @@ namespace {
 constexpr double kFrame = 0.02;
 constexpr double kSkipSeconds = 3;  // of play, before frames count
 constexpr int kCountedFrames = 3000;
+constexpr int kMudLevel = 11;
 
 double threadMicros() {
     timespec ts{};
@@ -144,6 +145,10 @@ void frames(benchmark::State& state, loghaul::content::AutopilotOptions options)
         state.SkipWithError("the autopilot did not get into play");
         return;
     }
+    if (options.level == kMudLevel && r.frames.size() == r.still.size()) {
+        state.SkipWithError("the mud run cut no ruts in its counted frames");
+        return;
+    }
     std::vector<double> sorted = r.frames;
     std::sort(sorted.begin(), sorted.end());
     state.counters["frames"] = static_cast<double>(sorted.size());
@@ -182,7 +187,9 @@ BENCHMARK_CAPTURE(frames, road_level1, level(1))
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(frames, mud_level2, level(2))
+// Level 11 takes the mud route of level 5 by day, without cargo: its ruts are cut in the
+// counted frames (level 2 reaches its mud only after them).
+BENCHMARK_CAPTURE(frames, mud_level11, level(kMudLevel))
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Tag.h"
 #include "platform/core/Transform.h"
 
 namespace platform {
@@ -53,7 +54,7 @@ class GameObject : public Object {
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag{*this};
     int layer = 0;
 
     Transform& transform() { return transform_; }
@@ -65,7 +66,7 @@ class GameObject : public Object {
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
     bool destroyPending() const { return destroyPending_; }
-    bool compareTag(const std::string& t) const { return tag == t; }
+    bool compareTag(std::string_view t) const { return tag == t; }
 
     template <class T, class... A>
     T& addComponent(A&&... args) {
@@ -132,6 +133,7 @@ class GameObject : public Object {
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
+    std::uint64_t serial_ = 0;  // creation order in the scene
 };
 
 }  // namespace platform

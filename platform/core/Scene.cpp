@@ -30,6 +30,7 @@ Scene::~Scene() {
 GameObject& Scene::create(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
+    o.serial_ = created_++;
     if (parent) {
         o.transform().setParent(parent, false);
         o.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
@@ -117,16 +118,63 @@ GameObject* Scene::find(std::string_view name, bool includeInactive) const {
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+    if (tag == Tag::kUntagged) {
+        for (auto& o : objects_)
+            if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+        return nullptr;
+    }
+    const auto list = tagged_.find(tag);
+    if (list == tagged_.end()) return nullptr;
+    for (GameObject* o : list->second)
+        if (o->activeInHierarchy() && !o->destroyPending_) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) out.push_back(o.get());
+    if (tag == Tag::kUntagged) {
+        for (auto& o : objects_)
+            if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) out.push_back(o.get());
+        return out;
+    }
+    const auto list = tagged_.find(tag);
+    if (list == tagged_.end()) return out;
+    for (GameObject* o : list->second)
+        if (o->activeInHierarchy() && !o->destroyPending_) out.push_back(o);
     return out;
+}
+
+void Scene::retag(GameObject& o, std::string_view oldTag) {
+    if (oldTag != Tag::kUntagged) unlistTag(o, oldTag);
+    if (!o.tag.tagged()) return;
+    auto list = tagged_.find(o.tag.str());
+    if (list == tagged_.end()) list = tagged_.emplace(o.tag.str(), std::vector<GameObject*>{}).first;
+    auto& v = list->second;
+    const auto at =
+        std::upper_bound(v.begin(), v.end(), o.serial_,
+                         [](std::uint64_t serial, const GameObject* p) { return serial < p->serial_; });
+    v.insert(at, &o);
+}
+
+void Scene::unlistTag(GameObject& o, std::string_view tag) {
+    const auto list = tagged_.find(tag);
+    if (list == tagged_.end()) return;
+    std::erase(list->second, &o);
+    if (list->second.empty()) tagged_.erase(list);
+}
+
+void Scene::unlistDead(const std::unordered_set<GameObject*>& dead) {
+    // Only the lists of the tags the dead carry: the trees' list is long.
+    std::vector<std::string_view> tags;
+    for (GameObject* o : dead)
+        if (o->tag.tagged() && std::find(tags.begin(), tags.end(), o->tag.str()) == tags.end())
+            tags.push_back(o->tag.str());
+    for (std::string_view tag : tags) {
+        const auto list = tagged_.find(tag);
+        if (list == tagged_.end()) continue;
+        std::erase_if(list->second, [&](GameObject* o) { return dead.count(o) > 0; });
+        if (list->second.empty()) tagged_.erase(list);
+    }
 }
 
 void Scene::runPendingStarts() {
@@ -209,7 +257,12 @@ void Scene::flushDestroyed() {
         std::erase_if(frameList_, gone);
         std::erase_if(lateFrameList_, gone);
         std::erase_if(pendingStart_, [](Component* c) { return !c || c->destroyed_; });
-        for (GameObject* o : dead) o->transform().setParent(nullptr, false);
+        bool anyTagged = false;
+        for (GameObject* o : dead) {
+            o->transform().setParent(nullptr, false);
+            anyTagged = anyTagged || o->tag.tagged();
+        }
+        if (anyTagged) unlistDead(dead);
         for (auto& o : objects_)
             std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
         std::erase_if(objects_,

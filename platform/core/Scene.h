@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -76,6 +78,11 @@ class Scene {
   private:
     friend class GameObject;
     friend class Component;
+    friend class Tag;
+    // Moves the object from the list of its old tag to that of its tag now.
+    void retag(GameObject& o, std::string_view oldTag);
+    void unlistTag(GameObject& o, std::string_view tag);
+    void unlistDead(const std::unordered_set<GameObject*>& dead);
     bool usable(const Component& c, bool includeInactive) const;
     void registerComponent(Component& c);
     void collectTree(GameObject& o, std::vector<GameObject*>& out);
@@ -94,6 +101,9 @@ class Scene {
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
+    // The objects of each tag but the default, in creation order.
+    std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+    std::uint64_t created_ = 0;
 };
 
 }  // namespace platform

@@ -32,7 +32,43 @@ class PhysicsDispatcher : public btCollisionDispatcher {
     const PhysicsWorld& world_;
 };
 
+// A static object (a trigger: never deactivated) moves only in placeStandalone, which gives the
+// broadphase its new box; so after its first step it is given the box it has instead of one
+// computed anew. The broadphase still hears of every active object each step, in the same order,
+// with the same box. (Joining gives a box without the contact margin: the first step adds it.)
+class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        o->setUserIndex3(kNotBoxed);
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isActive()) continue;
+            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (o->isStaticObject() && proxy && o->getUserIndex3() == kBoxed) {
+                const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
+                m_broadphasePairCache->setAabb(proxy, min, max, m_dispatcher1);
+                continue;
+            }
+            updateSingleAabb(o);
+            o->setUserIndex3(kBoxed);
+        }
+    }
+
+  private:
+    static constexpr int kNotBoxed = 0, kBoxed = 1;
+};
+
 namespace {
+
+// Only a trigger that is no body's part is built with both flags (see rebuildStandalone).
+bool isStaticTrigger(const btCollisionObject* o) {
+    constexpr int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    return (o->getCollisionFlags() & flags) == flags && o->getUserPointer();
+}
 
 Collider* colliderOfShape(const btCollisionShape* s) {
     return s ? static_cast<Collider*>(s->getUserPointer()) : nullptr;
@@ -82,8 +118,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     terrainContact_->install(*dispatcher_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<PhysicsDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                    config_.get());
     world_->setGravity(bt::vec(gravity_));
     rollingResistance_ = std::make_unique<RollingResistance>();
     world_->addAction(rollingResistance_.get());
@@ -180,6 +216,9 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 }
 
 bool PhysicsWorld::pairWanted(const btCollisionObject* a, const btCollisionObject* b) const {
+    // Most pairs are of two static triggers (on no body): the flags tell them without a look at
+    // the colliders.
+    if (isStaticTrigger(a) && isStaticTrigger(b)) return false;
     const auto* la = static_cast<const BodyLink*>(a->getUserPointer());
     const auto* lb = static_cast<const BodyLink*>(b->getUserPointer());
     if (!la || !lb) return true;  // objects added by other engine code

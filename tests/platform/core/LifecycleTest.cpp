@@ -113,6 +113,46 @@ TEST_F(LifecycleTest, DestroyHappensAtEndOfFrameAndClearsReferences) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "k.destroy"), calls.end());
 }
 
+TEST_F(LifecycleTest, TagSearchesFollowRetagsDestroysAndCreationOrder) {
+    Scene& s = engine.scene();
+    GameObject& a = s.create("a");
+    GameObject& b = s.create("b");
+    GameObject& parent = s.create("parent");
+    GameObject& kid = s.create("kid", &parent.transform());
+    // Tagged out of creation order: searches still answer in creation order.
+    kid.tag = "Cargo";
+    b.tag = "Cargo";
+    a.tag = "Cargo";
+    const auto names = [&](std::string_view tag) {
+        std::vector<std::string> out;
+        for (GameObject* o : s.findAllWithTag(tag)) out.push_back(o->name);
+        return out;
+    };
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"a", "b", "kid"}));
+    EXPECT_EQ(s.findWithTag("Cargo"), &a);
+    b.tag = "Player";
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"a", "kid"}));
+    EXPECT_EQ(names("Player"), (std::vector<std::string>{"b"}));
+    b.tag = a.tag;
+    EXPECT_TRUE(names("Player").empty());
+    a.setActive(false);
+    EXPECT_EQ(s.findWithTag("Cargo"), &b);
+    // A destroyed object leaves the searches at the destroy call, its children with it.
+    s.destroy(parent);
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"b"}));
+    engine.runFrame(0.02);
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"b"}));
+    a.setActive(true);
+    a.tag = "Untagged";
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(names("Untagged"), (std::vector<std::string>{"a"}));
+    GameObject& late = s.create("late");
+    late.tag = "Cargo";
+    EXPECT_EQ(names("Cargo"), (std::vector<std::string>{"b", "late"}));
+    s.destroyNow(b);
+    EXPECT_EQ(s.findWithTag("Cargo"), &late);
+}
+
 TEST_F(LifecycleTest, PrefabsInstantiateAndSceneLoadsKeepPersistentObjects) {
     Prefab log{"log", [](Scene& s, Transform* parent) -> GameObject& {
                    GameObject& o = s.create("Log", parent);
