@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "content/replay/ReplayCapture.h"
 #include "content/replay/ReplayFile.h"
 #include "content/replay/ReplayPlayer.h"
 #include "content/replay/ReplayRecorder.h"
+#include "data/SettingsKeys.h"
+#include "equipment/WinchLogic.h"
+#include "platform/input/Input.h"
+#include "platform/ui/RectTransform.h"
 #include "tests/support/ShippedGame.h"
 
 namespace loghaul::test {
@@ -79,6 +84,73 @@ TEST(Replay, APlaybackStopsWhereTheTruckPartsFromTheRecording) {
     EXPECT_NE(out.find("the playback parted from the recording"), std::string::npos) << out;
 }
 
+// Freeride from a stored pose facing a rope tree: the winch armed, aimed with a touch on the tree,
+// the pull held for two seconds, let go, stopped; then the run is left. The touch and the hold
+// reach the winch through the pointer, not a click.
+TEST(Replay, ARunThatWinchesPlaysBackTheSame) {
+    std::optional<ShippedGame::RopeTreeInView> pose;
+    glm::vec3 treeAt{};
+    {
+        ShippedGame scout;
+        scout.startFreeride(1.0f);
+        pose = scout.faceRopeTree();
+        ASSERT_TRUE(pose) << "no rope tree in view of the freeride start";
+        treeAt = pose->tree->transform().position();
+        pose->tree = nullptr;  // of the scout's scene
+    }
+
+    Replay run;
+    float pulled = 0;
+    {
+        ShippedGame g;
+        g.frames(1);
+        platform::Settings& settings = platform::Settings::shared();
+        settings.setInt(SettingsKeys::HasFreeRidePos, 1);
+        const float values[6] = {pose->truckAt.x, pose->truckAt.y, pose->truckAt.z, 0, pose->yaw, 0};
+        const char* keys[6] = {SettingsKeys::PlayerPosX, SettingsKeys::PlayerPosY, SettingsKeys::PlayerPosZ,
+                               SettingsKeys::PlayerRotX, SettingsKeys::PlayerRotY, SettingsKeys::PlayerRotZ};
+        for (int k = 0; k < 6; ++k) settings.setFloat(keys[k], values[k]);
+        g.startFreeride(1.5f);
+        WinchLogic* winch = WinchLogic::instance(g.scene());
+        ASSERT_TRUE(winch);
+        platform::GameObject* tree = nullptr;
+        for (platform::GameObject* t : g.scene().findAllWithTag(WinchLogic::kRopeTreeTag))
+            if (glm::distance(t->transform().position(), treeAt) < 0.01f) tree = t;
+        ASSERT_TRUE(tree);
+        const std::optional<glm::vec2> at = g.touchPointOf(*tree);
+        ASSERT_TRUE(at) << "the tree is out of view from the stored pose";
+
+        platform::Input& input = g.ui->input();
+        g.press("CanAttach");
+        input.touchBegin(1, *at);
+        g.frames(1);
+        input.touchEnd(1, *at);
+        g.frames(1);
+        ASSERT_TRUE(winch->Attached());
+        const glm::vec3 before = g.truckGO->transform().position();
+        const glm::vec2 pull =
+            g.object("DragButton")->getComponent<platform::RectTransform>()->screenRect().centre();
+        input.touchBegin(2, pull);
+        g.run(2);
+        input.touchEnd(2, pull);
+        g.frames(1);
+        pulled = glm::distance(g.truckGO->transform().position(), before);
+        g.press("StopDragging");
+        g.run(1);
+        g.press("PauseOn");
+        g.press("ToMainMenu");
+        auto* recorder = g.scene().findComponent<ReplayRecorder>(true);
+        ASSERT_TRUE(recorder && recorder->lastFile());
+        run = ReplayFile::load(recorder->lastFile()->string());
+    }
+    EXPECT_GT(pulled, 1.0f) << "the winch pulled the truck";
+    EXPECT_EQ(run.outcome.line.rfind("END freeride after ", 0), 0u) << run.outcome.line;
+
+    std::string out;
+    EXPECT_EQ(playBack(run, out), 0) << out;
+    EXPECT_EQ(out, run.outcome.line + "\n");
+}
+
 // A small replay of every record kind.
 Replay sample() {
     Replay r;
@@ -104,6 +176,7 @@ Replay sample() {
     r.adToggles = {5, 9};
     r.poses.push_back({10, {1, 2, 3}, {0, 0, 0, 1}});
     r.checkpoints = {30};
+    r.winch = {{11, true, 0, 1, 1, {}, {}}, {14, true, 2, 2, content::kWinchAim, {1, 2, 3}, {0, 0.6f, 0.8f}}};
     return r;
 }
 
@@ -115,6 +188,9 @@ TEST(ReplayFile, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.steps[1].index, 20u);
     EXPECT_EQ(back.presses[1].name, "PauseOn");
     EXPECT_EQ(back.start.level, 2);
+    ASSERT_EQ(back.winch.size(), 2u);
+    EXPECT_EQ(back.winch[1].kind, content::kWinchAim);
+    EXPECT_EQ(back.winch[1].direction[2], 0.8f);
 }
 
 void expectRefused(std::span<const std::uint8_t> bytes, const std::string& words, const std::string& what) {
