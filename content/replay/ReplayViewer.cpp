@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/graphics/Camera.h"
 #include "platform/ui/Text.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
@@ -21,6 +22,7 @@ constexpr int kMostFramesAtOnce = 12;
 ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
     : engine_(engine), player_(engine, std::move(replay)) {
     player_.begin();
+    if (UIMaster::instance) texts_ = UIMaster::current().texts.replay;
     ScreenKit k(engine.scene());
     platform::GameObject& root = k.screen("ReplayBar", layer::Result + 50);
     status_ =
@@ -29,13 +31,16 @@ ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
 }
 
 std::string ReplayViewer::statusLine() const {
-    if (!player_.divergence().empty()) return "REPLAY STOPPED: " + player_.divergence();
+    const HudTexts::Replay& t = texts_;
+    if (!player_.divergence().empty()) return HudTexts::fill(t.stopped, "why", player_.divergence());
     if (player_.over())
-        return "REPLAY OVER: " + player_.outcome() +
-               (player_.matches() ? "" : " (recorded: " + player_.replay().outcome.line + ")") +
-               "   ESC: back";
-    return std::string("REPLAY ") + (paused_ ? "PAUSED" : std::to_string(speed_) + "x") +
-           "   1 2 4: speed   SPACE: pause   C: " + (free_ ? "chase" : "free") + " camera   ESC: back";
+        return HudTexts::fill(
+            HudTexts::fill(player_.matches() ? t.over : t.overDiffers, "outcome", player_.outcome()),
+            "recorded", player_.replay().outcome.line);
+    // C switches to the other camera: the line names that one.
+    const std::string other = free_ ? t.chaseCamera : t.freeCamera;
+    return HudTexts::fill(HudTexts::fill(paused_ ? t.paused : t.playing, "speed", std::to_string(speed_)),
+                          "camera", other);
 }
 
 void ReplayViewer::update(double realSeconds, const ReplayViewerKeys& keys) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
@@ -11,11 +13,15 @@
 #include "content/replay/ReplayFile.h"
 #include "content/replay/ReplayPlayer.h"
 #include "content/replay/ReplayRecorder.h"
+#include "content/replay/ReplayList.h"
+#include "content/replay/ReplayStore.h"
+#include "content/replay/ReplayViewer.h"
 #include "data/SettingsKeys.h"
 #include "equipment/WinchLogic.h"
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/support/ShippedGame.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::test {
 namespace {
@@ -149,6 +155,45 @@ TEST(Replay, ARunThatWinchesPlaysBackTheSame) {
     std::string out;
     EXPECT_EQ(playBack(run, out), 0) << out;
     EXPECT_EQ(out, run.outcome.line + "\n");
+}
+
+std::string caption(ShippedGame& g, const std::string& button) {
+    platform::GameObject* o = g.object(button);
+    if (!o || o->transform().childCount() == 0) return "no button " + button;
+    const auto* t = o->transform().child(0).gameObject().getComponent<platform::Text>();
+    return t ? t->text : "no caption on " + button;
+}
+
+// Every word of the replay screens is the designer's, from content/data/hud.json: the menu's
+// button and list, the result screens' button, the playback's status line as it plays and paused.
+TEST(Replay, TheReplayScreensSayWhatHudJsonSays) {
+    std::ifstream in(std::string(LOGHAUL_SOURCE_DIR) + "/content/data/hud.json");
+    const nlohmann::json words = nlohmann::json::parse(in).at("replay");
+    auto word = [&](const char* key) { return words.at(key).get<std::string>(); };
+
+    const Replay run = recordedRun();
+    ShippedGame g;
+    g.frames(2);
+    EXPECT_EQ(caption(g, "OpenReplays"), word("open"));
+    EXPECT_EQ(caption(g, "WatchReplay"), word("watch"));
+    EXPECT_EQ(caption(g, "CloseReplays"), word("back"));
+    EXPECT_EQ(g.text("ReplayListTitle"), word("title"));
+    EXPECT_EQ(g.text("ReplayListEmpty"), word("empty"));
+    content::ReplayEntry entry;
+    entry.level = 1;
+    entry.result = "end";
+    EXPECT_EQ(content::replayEntryLabel(g.screens->hud->texts.replay, entry),
+              HudTexts::fill(HudTexts::fill(word("runLevel"), "level", "1"), "result", word("end")));
+
+    content::ReplayViewer viewer(g.engine, run);
+    auto line = [&](const char* key) {
+        return HudTexts::fill(HudTexts::fill(word(key), "speed", "1"), "camera", word("freeCamera"));
+    };
+    EXPECT_EQ(g.text("ReplayStatus"), line("playing"));
+    content::ReplayViewerKeys pause;
+    pause.pause = true;
+    viewer.update(0.1, pause);
+    EXPECT_EQ(g.text("ReplayStatus"), line("paused"));
 }
 
 // A small replay of every record kind.
