@@ -18,6 +18,7 @@
 #include "platform/util/Random.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/RainEffect.h"
+#include "ui/OverlayQueue.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -55,6 +56,7 @@ ReplayPlayer::~ReplayPlayer() {
     if (recorder_) recorder_->suspended = false;
     if (ghost_) ghost_->suspended = false;
     if (winch_) winch_->inputFromRecording = false;
+    if (prompt_) prompt_->held = false;
 }
 
 void ReplayPlayer::begin() {
@@ -80,6 +82,9 @@ void ReplayPlayer::begin() {
     // The winch takes the recorded hand input only, at its moments.
     winch_ = gm->winch.get();
     if (winch_) winch_->inputFromRecording = true;
+    // No ad and no rate prompt over a playback.
+    prompt_ = engine_.scene().findComponent<QueuedRatePrompt>(true);
+    if (prompt_) prompt_->held = true;
     if (platform::AdSdk* sdk = engine_.find<platform::AdSdk>())
         if (auto* local = dynamic_cast<platform::LocalAdNetwork*>(sdk)) local->options.failDisplays = true;
     ui_ = engine_.find<platform::UiSystem>();

@@ -5,9 +5,9 @@
 // recorded controls to each physics step and to the crane, pressing the recorded HUD buttons and
 // giving the winch its recorded hand input.
 // Every second it compares the truck's state hash with the recording's; at the first difference
-// it stops and says where. The recorder is off meanwhile and no ad comes up. It writes nothing
-// itself; the game's own saves go to whatever data folder the engine runs on (the headless player
-// and the game's playback give it a folder of its own).
+// it stops and says where. The recorder is off meanwhile and no ad nor rate prompt comes up. It writes
+// nothing itself; the game's own saves go to whatever data folder the engine runs on (the headless player and
+// the game's playback give it a folder of its own).
 
 #include <iosfwd>
 #include <string>
@@ -20,8 +20,9 @@ class UiSystem;
 }
 
 namespace loghaul {
+class QueuedRatePrompt;
 class WinchLogic;
-}
+}  // namespace loghaul
 
 namespace loghaul::content {
 
@@ -73,6 +74,7 @@ class ReplayPlayer : public platform::EngineSystem {
     ReplayRecorder* recorder_ = nullptr;
     GhostRun* ghost_ = nullptr;
     WinchLogic* winch_ = nullptr;
+    QueuedRatePrompt* prompt_ = nullptr;
     platform::UiSystem* ui_ = nullptr;
     bool system_ = false;
     bool startPending_ = false;

@@ -26,6 +26,7 @@
 namespace loghaul::test {
 namespace {
 
+using content::adShowing;
 using content::Replay;
 using content::ReplayError;
 using content::ReplayFile;
@@ -194,6 +195,41 @@ TEST(Replay, TheReplayScreensSayWhatHudJsonSays) {
     pause.pause = true;
     viewer.update(0.1, pause);
     EXPECT_EQ(g.text("ReplayStatus"), line("paused"));
+}
+
+// A first level won where it starts (its finish is its start): the win brings the interstitial and
+// the rate prompt. Its playback in a windowed game shows neither.
+TEST(Replay, APlaybackShowsNoAdAndNoRatePrompt) {
+    ShippedLevel here;
+    here.startPointNum = 1;
+    here.finishPointNum = 1;
+    ShippedGameOptions options = withLevels({here});
+    options.windowed = true;
+    Replay run;
+    {
+        ShippedGame g(options);
+        g.startCareer(0, 0);
+        for (int f = 0; f < 300 && g.gm->gameState != GameState::Win; ++f) g.frames(1);
+        ASSERT_EQ(g.gm->gameState, GameState::Win);
+        g.frames(100);
+        EXPECT_TRUE(g.active("RateUsWindow") || adShowing(g.engine)) << "the win asks for a rating";
+        auto* recorder = g.scene().findComponent<ReplayRecorder>(true);
+        ASSERT_TRUE(recorder && recorder->lastFile());
+        run = ReplayFile::load(recorder->lastFile()->string());
+    }
+    ShippedGame g(options);
+    g.frames(1);
+    ReplayPlayer player(g.engine, run);
+    player.begin();
+    bool prompted = false, ad = false;
+    while (player.step()) {
+        prompted = prompted || g.active("RateUsWindow");
+        ad = ad || adShowing(g.engine);
+    }
+    EXPECT_TRUE(player.matches()) << player.outcome() << " / " << player.divergence();
+    EXPECT_EQ(g.gm->gameState, GameState::Win);
+    EXPECT_FALSE(prompted || g.active("RateUsWindow")) << "a rate prompt in the playback";
+    EXPECT_FALSE(ad) << "an ad in the playback";
 }
 
 // A small replay of every record kind.
