@@ -9,6 +9,8 @@
 #include "gameplay/GameMaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/UIMaster.h"
 
@@ -17,6 +19,7 @@ namespace loghaul::content {
 namespace {
 // Recorded frames played in one window frame at most: a slow machine plays slower, not in bursts.
 constexpr int kMostFramesAtOnce = 12;
+constexpr float kBarHeight = 24;
 }  // namespace
 
 ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
@@ -25,8 +28,18 @@ ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
     if (UIMaster::instance) texts_ = UIMaster::current().texts.replay;
     ScreenKit k(engine.scene());
     platform::GameObject& root = k.screen("ReplayBar", layer::Result + 50);
-    status_ =
-        &k.label(root, "ReplayStatus", "", {0.5f, 1}, {0, -205}, {1200, 44}, look::kBody, look::kAccent);
+    // A dark strip along the bottom edge, under the HUD's lowest buttons and the result screens'
+    // boxes, as wide as the screen at any size: the line shrinks to fit it.
+    platform::Image& bar =
+        k.panel(root, "ReplayStatusBar", {0.5f, 0}, {0, 0}, {100, kBarHeight}, look::kShade);
+    bar.cornerRadius = 0;
+    bar.raycastTarget = false;
+    bar.rectTransform().anchorMin = {0, 0};
+    bar.rectTransform().anchorMax = {1, 0};
+    bar.rectTransform().setOffsets({0, 0}, {0, kBarHeight});
+    status_ = &k.label(bar.gameObject(), "ReplayStatus", "", {0.5f, 0.5f}, {0, 0}, {100, kBarHeight},
+                       look::kSmall, look::kAccent);
+    status_->rectTransform().stretch(12, 0, 12, 0);
     status_->text = statusLine();
 }
 
