@@ -64,7 +64,7 @@ void ReplayRecorder::stopListening() {
     }
     if (ui_) ui_->buttonClicked.removeOwner(this);
     if (winch_) winch_->inputGiven.removeOwner(this);
-    winch_ = game_->winch;
+    winch_ = nullptr;
     car_ = nullptr;
     ui_ = nullptr;
 }
