@@ -53,7 +53,7 @@ HudTexts HudTextsFile::parse(std::string_view text, std::string_view source) {
         fail(source, std::string("not valid JSON (") + e.what() + ")");
     }
     if (!root.is_object()) fail(source, "must be an object");
-    noOtherKeys(root, "hud", {"objective", "loseCause", "ghost"}, source);
+    noOtherKeys(root, "hud", {"objective", "loseCause", "ghost", "replay"}, source);
 
     HudTexts t;
     const json& objective = group(root, "objective", source);
@@ -81,6 +81,33 @@ HudTexts HudTextsFile::parse(std::string_view text, std::string_view source) {
     t.ghostAhead = line(ghost, "ghost", "ahead", source);
     t.ghostBehind = line(ghost, "ghost", "behind", source);
     noOtherKeys(ghost, "ghost", {"ahead", "behind"}, source);
+
+    const json& replay = group(root, "replay", source);
+    HudTexts::Replay& r = t.replay;
+    const std::vector<std::pair<const char*, std::string*>> replayLines = {{"open", &r.open},
+                                                                           {"title", &r.title},
+                                                                           {"empty", &r.empty},
+                                                                           {"back", &r.back},
+                                                                           {"watch", &r.watch},
+                                                                           {"runLevel", &r.runLevel},
+                                                                           {"runFreeride", &r.runFreeride},
+                                                                           {"win", &r.win},
+                                                                           {"lose", &r.lose},
+                                                                           {"end", &r.end},
+                                                                           {"best", &r.best},
+                                                                           {"playing", &r.playing},
+                                                                           {"paused", &r.paused},
+                                                                           {"chaseCamera", &r.chaseCamera},
+                                                                           {"freeCamera", &r.freeCamera},
+                                                                           {"over", &r.over},
+                                                                           {"overDiffers", &r.overDiffers},
+                                                                           {"stopped", &r.stopped}};
+    known.clear();
+    for (const auto& [key, field] : replayLines) {
+        *field = line(replay, "replay", key, source);
+        known.insert(key);
+    }
+    noOtherKeys(replay, "replay", known, source);
     return t;
 }
 

@@ -86,15 +86,35 @@ void WinchLogic::DragButtonLogic() {
     // A hold ends when the pointer leaves the button, which a lifting touch also reports.
     platform::Ref<WinchLogic> self(this);
     _eventTrigger->add(platform::EventTriggerType::PointerDown, [self](const platform::PointerEventData&) {
-        if (self) self->_updateDrag = true;
+        if (self) self->fromPlayer({WinchInput::Kind::PullOn, {}});
     });
     _eventTrigger->add(platform::EventTriggerType::PointerExit, [self](const platform::PointerEventData&) {
-        if (self) self->_updateDrag = false;
+        if (self) self->fromPlayer({WinchInput::Kind::PullOff, {}});
     });
 }
 
+void WinchLogic::fromPlayer(const WinchInput& input) {
+    if (inputFromRecording) return;
+    inputGiven.raise(input);
+    take(input);
+}
+
+void WinchLogic::take(const WinchInput& input) {
+    switch (input.kind) {
+        case WinchInput::Kind::PullOn:
+            _updateDrag = true;
+            break;
+        case WinchInput::Kind::PullOff:
+            _updateDrag = false;
+            break;
+        case WinchInput::Kind::Aim:
+            aimAlong(input.aim);
+            break;
+    }
+}
+
 void WinchLogic::onFrame() {
-    if (_canAttach) aim();
+    if (_canAttach && !inputFromRecording) aim();
     DrawWinch();
     updateSound();
 }
@@ -124,17 +144,26 @@ void WinchLogic::aim() {
     }
     const auto* ui = engine().find<platform::UiSystem>();
     for (const platform::Touch& touch : input->touches()) {
-        _ray = camera->screenPointToRay(touch.position);
+        const platform::Ray ray = camera->screenPointToRay(touch.position);
         // A touch that misses or lands on a widget leaves the anchor as it was.
         platform::RaycastHit hit;
-        if (!physics->raycast(_ray.origin, _ray.direction, hit, kMaxDistance, inputMask)) continue;
+        if (!physics->raycast(ray.origin, ray.direction, hit, kMaxDistance, inputMask)) continue;
         if (ui && ui->isPointerOverWidget(touch.fingerId)) continue;
-        _hit = hit;
-        if (hit.collider->gameObject().compareTag(kRopeTreeTag))
-            _hit.point = hit.collider->transform().position() + deltaY;
-        if (debugText) debugText->text = "hit" + text(_hit.point) + "\nstart" + text(_ray.origin);
-        AttachWinch();
+        fromPlayer({WinchInput::Kind::Aim, ray});
     }
+}
+
+void WinchLogic::aimAlong(const platform::Ray& ray) {
+    auto* physics = engine().find<platform::PhysicsWorld>();
+    if (!physics) return;
+    platform::RaycastHit hit;
+    if (!physics->raycast(ray.origin, ray.direction, hit, kMaxDistance, inputMask)) return;
+    _ray = ray;
+    _hit = hit;
+    if (hit.collider->gameObject().compareTag(kRopeTreeTag))
+        _hit.point = hit.collider->transform().position() + deltaY;
+    if (debugText) debugText->text = "hit" + text(_hit.point) + "\nstart" + text(_ray.origin);
+    AttachWinch();
 }
 
 void WinchLogic::AttachWinch() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include <glm/vec3.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/math/Ray.h"
 #include "platform/physics/RaycastHit.h"
@@ -20,6 +22,14 @@ class VehicleController;
 }  // namespace platform
 
 namespace loghaul {
+
+// The player's hand on the winch that no button click carries: the drag button taken or let go,
+// and a touch that aims at an anchor (its ray through the camera, once it has passed the checks).
+struct WinchInput {
+    enum class Kind : std::uint8_t { PullOff = 0, PullOn = 1, Aim = 2 };
+    Kind kind = Kind::PullOff;
+    platform::Ray aim;  // Aim only
+};
 
 // The winch that pulls a stuck car toward an anchor. Idle -> armed (CanAttach(true)) -> attached
 // (a touch on a target) -> pulling (the drag button held); it lets go by itself closer than 3 m
@@ -62,6 +72,14 @@ class WinchLogic : public platform::Component {
     const glm::vec3& anchor() const { return _hit.point; }
     platform::Rigidbody* playerBody() const { return _playerBody.get(); }
 
+    // Each input the player gives, as the winch takes it (a run's recording listens).
+    platform::Event<const WinchInput&> inputGiven;
+    // While set the winch ignores the pointer and the touches: a playback gives it the recorded
+    // inputs through take().
+    bool inputFromRecording = false;
+    // Takes an input as if the player gave it now.
+    void take(const WinchInput& input);
+
     void CanAttach(bool attach);
     void StopDragging();
     // Lets go and runs the stop button's click listeners.
@@ -76,6 +94,8 @@ class WinchLogic : public platform::Component {
     void AttachWinch();
     void DragButtonLogic();
     void aim();
+    void fromPlayer(const WinchInput& input);
+    void aimAlong(const platform::Ray& ray);
     void updateSound();
     glm::vec3 winchPoint() const;
 

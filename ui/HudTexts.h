@@ -20,8 +20,18 @@ struct HudTexts {
     // At a checkpoint, against the level's best run: "{t}" is the seconds between them.
     std::string ghostAhead;
     std::string ghostBehind;
+    // The replay screens: the menu's list, the result screens' button, the playback's status
+    // line. "{level}", "{result}", "{speed}", "{camera}", "{outcome}", "{recorded}" and "{why}"
+    // stand for what they name.
+    struct Replay {
+        std::string open, title, empty, back, watch;
+        std::string runLevel, runFreeride, win, lose, end, best;
+        std::string playing, paused, chaseCamera, freeCamera, over, overDiffers, stopped;
+    } replay;
 
     static std::string fillIn(std::string pattern, int n, int total);
+    // The pattern with each "{key}" replaced by the value.
+    static std::string fill(std::string pattern, const std::string& key, const std::string& value);
 };
 
 }  // namespace loghaul

@@ -47,6 +47,7 @@ void OverlayQueue::onLateFrame() {
 }
 
 void QueuedRatePrompt::show() {
+    if (held) return;
     if (!dialog) {
         platform::Log::warning("QueuedRatePrompt: no dialog configured");
         return;

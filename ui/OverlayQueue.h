@@ -48,6 +48,8 @@ class QueuedRatePrompt : public platform::RateUsPrompt {
   public:
     platform::Ref<OverlayQueue> queue;
     platform::Ref<platform::RateUsDialog> dialog;
+    // Set while a replay plays: a playback asks for no rating.
+    bool held = false;
 
     void show() override;
     bool rated() const override;

@@ -34,6 +34,11 @@ std::string HudTexts::fillIn(std::string pattern, int n, int total) {
     return pattern;
 }
 
+std::string HudTexts::fill(std::string pattern, const std::string& key, const std::string& value) {
+    replaceAll(pattern, "{" + key + "}", value);
+    return pattern;
+}
+
 std::string UIMaster::Objective() const {
     const GameMaster& gm = GameMaster::current();
     if (DataContainer::current().gameMode == GameModes::FREERIDE) return texts.freeride;

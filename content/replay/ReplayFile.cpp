@@ -140,6 +140,7 @@ void putStart(Writer& w, const ReplayStart& s) {
     for (std::int32_t u : s.upgrades) w.i32(u);
     w.i32(s.gold);
     w.u8(s.hasPose);
+    w.u8(s.hasTank);
     w.f32(s.fuel);
     w.f32(s.durability);
     for (float v : s.position) w.f32(v);
@@ -168,6 +169,7 @@ ReplayStart getStart(Reader& r) {
     for (std::int32_t& u : s.upgrades) u = r.i32();
     s.gold = r.i32();
     s.hasPose = r.flag();
+    s.hasTank = r.flag();
     s.fuel = r.f32();
     s.durability = r.f32();
     for (float& v : s.position) v = r.f32();
@@ -286,6 +288,19 @@ std::vector<std::uint8_t> ReplayFile::encode(const Replay& rp) {
         w.varint(c - at);
         at = c;
     }
+    w.varint(rp.winch.size());
+    at = 0;
+    for (const ReplayWinch& c : rp.winch) {
+        w.varint(c.frame - at);
+        at = c.frame;
+        w.u8(c.inFrame);
+        w.varint(c.stepsDone);
+        w.varint(c.pressesBefore);
+        w.u8(c.kind);
+        if (c.kind != kWinchAim) continue;
+        for (float v : c.origin) w.f32(v);
+        for (float v : c.direction) w.f32(v);
+    }
     w.fixed(crc32(w.out), 4);
     return std::move(w.out);
 }
@@ -382,6 +397,23 @@ Replay ReplayFile::decode(std::span<const std::uint8_t> bytes) {
     for (std::uint32_t& c : rp.checkpoints) {
         c = r.index(at, r.varint());
         at = c;
+    }
+    rp.winch.resize(r.count(5));
+    at = 0;
+    for (ReplayWinch& c : rp.winch) {
+        c.frame = r.index(at, r.varint());
+        at = c.frame;
+        c.inFrame = r.flag();
+        c.stepsDone = r.index(0, r.varint());
+        c.pressesBefore = r.index(0, r.varint());
+        c.kind = r.u8();
+        if (c.kind > kWinchAim) Reader::bad("an unknown winch input " + std::to_string(c.kind));
+        if (c.kind != kWinchAim) continue;
+        for (float& v : c.origin) v = r.f32();
+        for (float& v : c.direction) v = r.f32();
+        for (float v :
+             {c.origin[0], c.origin[1], c.origin[2], c.direction[0], c.direction[1], c.direction[2]})
+            if (!std::isfinite(v)) Reader::bad("a winch aim off any map");
     }
     if (r.left() != 0) Reader::bad(std::to_string(r.left()) + " bytes after the last record");
     return rp;

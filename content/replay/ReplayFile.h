@@ -2,8 +2,8 @@
 
 // A recorded run as it lies in memory, and its file: what decides the run (the start state, the
 // controls of every fixed step, the crane's controls, the HUD presses, the frame times and time
-// scale) and a hash of the truck's state every second to find where a playback parts from it.
-// The layout is in docs/replays.md. Reading takes any bytes: a damaged, truncated or foreign file
+// scale, the winch's hand input) and a hash of the truck's state every second to find where a playback parts
+// from it. The layout is in docs/replays.md. Reading takes any bytes: a damaged, truncated or foreign file
 // gives one ReplayError with one message and nothing else.
 
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace loghaul::content {
 // played wrong.
 inline constexpr std::uint32_t kRulesVersion = 1;
 // The file layout's own version.
-inline constexpr std::uint16_t kReplayFormatVersion = 1;
+inline constexpr std::uint16_t kReplayFormatVersion = 2;
 inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
 
 class ReplayError : public std::runtime_error {
@@ -35,8 +35,10 @@ struct ReplayStart {
     std::int32_t level = 0;                // 0-based career level
     std::int32_t upgrades[3] = {0, 0, 0};  // engine, brakes, tires
     std::int32_t gold = 0;
-    // Freeride: the tank, the condition and the pose it goes on from.
+    // Freeride: the tank, the condition and the pose it goes on from; each only when stored (a
+    // first freeride starts full and at the freeride start).
     bool hasPose = false;
+    bool hasTank = false;
     float fuel = 0;
     float durability = 0;
     float position[3] = {0, 0, 0};
@@ -89,6 +91,17 @@ struct ReplayPress {
     std::uint32_t stepsDone = 0;  // fixed steps of that frame already run
     std::string name;
 };
+// The winch's hand input (WinchLogic's WinchInput), at its moment as a press has one.
+struct ReplayWinch {
+    std::uint32_t frame = 0;
+    bool inFrame = false;
+    std::uint32_t stepsDone = 0;
+    std::uint32_t pressesBefore = 0;  // presses recorded before it: the order within a moment
+    std::uint8_t kind = 0;            // 0 pull let go, 1 pull held, 2 aim
+    float origin[3] = {0, 0, 0};      // aim only: the ray through the touch
+    float direction[3] = {0, 0, 1};
+};
+inline constexpr std::uint8_t kWinchAim = 2;
 struct ReplayHash {
     std::uint32_t step = 0;  // after this many fixed steps
     std::uint64_t hash = 0;
@@ -121,6 +134,7 @@ struct Replay {
     std::vector<ReplayPose> poses;
     // The steps after which the run's target moved on (a checkpoint passed), in order.
     std::vector<std::uint32_t> checkpoints;
+    std::vector<ReplayWinch> winch;
 };
 
 struct ReplayFile {

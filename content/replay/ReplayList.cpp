@@ -8,6 +8,14 @@
 
 namespace loghaul::content {
 
+std::string replayEntryLabel(const HudTexts::Replay& t, const ReplayEntry& e) {
+    const std::string level = std::to_string(e.level);
+    if (e.best) return HudTexts::fill(t.best, "level", level);
+    const std::string result = e.result == "win" ? t.win : e.result == "lose" ? t.lose : t.end;
+    return HudTexts::fill(HudTexts::fill(e.freeride ? t.runFreeride : t.runLevel, "level", level), "result",
+                          result);
+}
+
 void ReplayList::onEnable() {
     fill();
 }
@@ -23,7 +31,7 @@ void ReplayList::fill() {
         if (!used) continue;
         if (platform::Text* t =
                 b->gameObject().transform().child(0).gameObject().getComponent<platform::Text>())
-            t->text = all[k].label;
+            t->text = replayEntryLabel(texts, all[k]);
         b->onClick.add([file = all[k].path] { ReplayWatch::request(file); }, this);
     }
     if (emptyNote) emptyNote->gameObject().setActive(all.empty());

@@ -9,6 +9,7 @@
 #include "data/DataContainer.h"
 #include "data/Wallet.h"
 #include "data/SettingsKeys.h"
+#include "equipment/WinchLogic.h"
 #include "gameplay/GameMaster.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/GameObject.h"
@@ -18,6 +19,7 @@
 #include "platform/util/Random.h"
 #include "platform/vehicle/VehicleController.h"
 #include "services/RainEffect.h"
+#include "ui/OverlayQueue.h"
 #include "ui/UIMaster.h"
 
 namespace loghaul::content {
@@ -27,6 +29,18 @@ namespace {
 platform::VehicleController* playerCar() {
     GameMaster* gm = GameMaster::instance;
     return gm && gm->playerCarGO ? gm->playerCarGO->getComponent<platform::VehicleController>() : nullptr;
+}
+
+// An input recorded at (frame, inFrame, stepsDone) against the moment the playback is at: due now,
+// still to come, or passed (a frame that ran fewer steps).
+enum class Moment { Now, Later, Passed };
+
+template <class Input>
+Moment momentOf(const Input& in, std::uint32_t frame, bool inFrame, std::uint32_t stepsDone) {
+    if (in.frame == frame && in.inFrame == inFrame && (!inFrame || in.stepsDone == stepsDone))
+        return Moment::Now;
+    if (in.frame < frame || (in.frame == frame && !in.inFrame && inFrame)) return Moment::Passed;
+    return Moment::Later;
 }
 
 }  // namespace
@@ -42,6 +56,8 @@ ReplayPlayer::~ReplayPlayer() {
     }
     if (recorder_) recorder_->suspended = false;
     if (ghost_) ghost_->suspended = false;
+    if (winch_) winch_->inputFromRecording = false;
+    if (prompt_) prompt_->held = false;
 }
 
 void ReplayPlayer::begin() {
@@ -64,6 +80,12 @@ void ReplayPlayer::begin() {
     if (recorder_) recorder_->suspended = true;
     ghost_ = engine_.scene().findComponent<GhostRun>(true);
     if (ghost_) ghost_->suspended = true;
+    // The winch takes the recorded hand input only, at its moments.
+    winch_ = gm->winch.get();
+    if (winch_) winch_->inputFromRecording = true;
+    // No ad and no rate prompt over a playback.
+    prompt_ = engine_.scene().findComponent<QueuedRatePrompt>(true);
+    if (prompt_) prompt_->held = true;
     if (platform::AdSdk* sdk = engine_.find<platform::AdSdk>())
         if (auto* local = dynamic_cast<platform::LocalAdNetwork*>(sdk)) local->options.failDisplays = true;
     ui_ = engine_.find<platform::UiSystem>();
@@ -76,8 +98,13 @@ void ReplayPlayer::begin() {
     dc->upgradesData->tires = s.upgrades[2];
     Wallet(*dc).set(s.gold);
     platform::Settings& settings = platform::Settings::shared();
-    settings.setFloat(SettingsKeys::Fuel, s.fuel);
-    settings.setFloat(SettingsKeys::Durability, s.durability);
+    if (s.hasTank) {
+        settings.setFloat(SettingsKeys::Fuel, s.fuel);
+        settings.setFloat(SettingsKeys::Durability, s.durability);
+    } else {
+        settings.deleteKey(SettingsKeys::Fuel);
+        settings.deleteKey(SettingsKeys::Durability);
+    }
     const char* pose[6] = {SettingsKeys::PlayerPosX, SettingsKeys::PlayerPosY, SettingsKeys::PlayerPosZ,
                            SettingsKeys::PlayerRotX, SettingsKeys::PlayerRotY, SettingsKeys::PlayerRotZ};
     if (s.hasPose) {
@@ -135,18 +162,34 @@ void ReplayPlayer::startLevel() {
 
 void ReplayPlayer::pressAt(bool inFrame, std::uint32_t stepsDone) {
     while (nextPress_ < replay_.presses.size()) {
+        winchAt(inFrame, stepsDone);
         const ReplayPress& p = replay_.presses[nextPress_];
-        if (p.frame != frame_ || p.inFrame != inFrame || (inFrame && p.stepsDone != stepsDone)) {
-            if (p.frame < frame_ || (p.frame == frame_ && !p.inFrame && inFrame)) {
-                ++nextPress_;  // its moment has passed (a frame with fewer steps): skipped, said below
-                platform::Log::warning("Replay: the press of " + p.name + " found no moment to fall in");
-                continue;
-            }
-            return;
-        }
+        const Moment m = momentOf(p, frame_, inFrame, stepsDone);
+        if (m == Moment::Later) break;
         ++nextPress_;
-        if (!ui_ || !ui_->press(p.name))
+        if (m == Moment::Passed)
+            platform::Log::warning("Replay: the press of " + p.name + " found no moment to fall in");
+        else if (!ui_ || !ui_->press(p.name))
             platform::Log::warning("Replay: " + p.name + " could not be pressed as the recording did");
+    }
+    winchAt(inFrame, stepsDone);
+}
+
+void ReplayPlayer::winchAt(bool inFrame, std::uint32_t stepsDone) {
+    while (nextWinch_ < replay_.winch.size()) {
+        const ReplayWinch& w = replay_.winch[nextWinch_];
+        const Moment m = momentOf(w, frame_, inFrame, stepsDone);
+        if (m == Moment::Later || w.pressesBefore > nextPress_) break;
+        ++nextWinch_;
+        if (m == Moment::Passed || !winch_) {
+            platform::Log::warning("Replay: a winch input found no moment or no winch to fall in");
+            continue;
+        }
+        WinchInput in;
+        in.kind = static_cast<WinchInput::Kind>(w.kind);
+        in.aim.origin = {w.origin[0], w.origin[1], w.origin[2]};
+        in.aim.direction = {w.direction[0], w.direction[1], w.direction[2]};
+        winch_->take(in);
     }
 }
 

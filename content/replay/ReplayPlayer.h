@@ -2,11 +2,12 @@
 
 // Plays a recorded run back on the game scene: puts the start state in place, starts the level as
 // the recording did, and runs its frames with the recorded frame times and time scale, feeding the
-// recorded controls to each physics step and to the crane and pressing the recorded HUD buttons.
+// recorded controls to each physics step and to the crane, pressing the recorded HUD buttons and
+// giving the winch its recorded hand input.
 // Every second it compares the truck's state hash with the recording's; at the first difference
-// it stops and says where. The recorder is off meanwhile and no ad comes up. It writes nothing
-// itself; the game's own saves go to whatever data folder the engine runs on (the headless player
-// and the game's playback give it a folder of its own).
+// it stops and says where. The recorder is off meanwhile and no ad nor rate prompt comes up. It writes
+// nothing itself; the game's own saves go to whatever data folder the engine runs on (the headless player and
+// the game's playback give it a folder of its own).
 
 #include <iosfwd>
 #include <string>
@@ -17,6 +18,11 @@
 namespace platform {
 class UiSystem;
 }
+
+namespace loghaul {
+class QueuedRatePrompt;
+class WinchLogic;
+}  // namespace loghaul
 
 namespace loghaul::content {
 
@@ -59,12 +65,16 @@ class ReplayPlayer : public platform::EngineSystem {
 
   private:
     void startLevel();
+    // The presses and winch inputs recorded at this moment of the current frame.
     void pressAt(bool inFrame, std::uint32_t stepsDone);
+    void winchAt(bool inFrame, std::uint32_t stepsDone);
 
     platform::Engine& engine_;
     Replay replay_;
     ReplayRecorder* recorder_ = nullptr;
     GhostRun* ghost_ = nullptr;
+    WinchLogic* winch_ = nullptr;
+    QueuedRatePrompt* prompt_ = nullptr;
     platform::UiSystem* ui_ = nullptr;
     bool system_ = false;
     bool startPending_ = false;
@@ -72,7 +82,8 @@ class ReplayPlayer : public platform::EngineSystem {
     std::uint32_t steps_ = 0;
     std::uint32_t stepsInFrame_ = 0;
     std::uint32_t craneReads_ = 0;
-    std::size_t nextTime_ = 0, nextScale_ = 0, nextStep_ = 0, nextCrane_ = 0, nextPress_ = 0, nextHash_ = 0;
+    std::size_t nextTime_ = 0, nextScale_ = 0, nextStep_ = 0, nextCrane_ = 0, nextPress_ = 0, nextHash_ = 0,
+                nextWinch_ = 0;
     double frameSeconds_ = 0;
     float frameScale_ = 1;
     const ReplayControls* stepControls_ = nullptr;

@@ -5,6 +5,7 @@
 #include "content/replay/ReplayWatch.h"
 #include "data/DataContainer.h"
 #include "data/SettingsKeys.h"
+#include "equipment/WinchLogic.h"
 #include "gameplay/GameMaster.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/GameObject.h"
@@ -16,6 +17,8 @@
 #include "services/RainEffect.h"
 
 namespace loghaul::content {
+
+static_assert(static_cast<std::uint8_t>(WinchInput::Kind::Aim) == kWinchAim);
 
 ReplayRecorder::~ReplayRecorder() {
     stopListening();
@@ -60,12 +63,21 @@ void ReplayRecorder::stopListening() {
         car_->craneControlsTaken.removeOwner(this);
     }
     if (ui_) ui_->buttonClicked.removeOwner(this);
+    if (winch_) winch_->inputGiven.removeOwner(this);
+    winch_ = nullptr;
     car_ = nullptr;
     ui_ = nullptr;
 }
 
 std::uint32_t ReplayRecorder::frameIndex() const {
     return static_cast<std::uint32_t>(engine().time().frameCount - firstFrame_);
+}
+
+void ReplayRecorder::placeInput(std::uint32_t& frame, bool& inFrame, std::uint32_t& stepsDone) const {
+    const platform::Engine& en = engine();
+    inFrame = en.inFrame();
+    frame = inFrame ? frameIndex() : frameIndex() + 1;
+    stepsDone = inFrame && stepsFrame_ == en.time().frameCount ? stepsInFrame_ : 0;
 }
 
 void ReplayRecorder::begin() {
@@ -88,6 +100,7 @@ void ReplayRecorder::begin() {
         s.upgrades[2] = dc.upgradesData->tires;
     }
     s.gold = dc.userCash;
+    s.hasTank = settings.has(SettingsKeys::Fuel);
     s.fuel = settings.getFloat(SettingsKeys::Fuel);
     s.durability = settings.getFloat(SettingsKeys::Durability);
     s.hasPose = settings.has(SettingsKeys::HasFreeRidePos);
@@ -160,13 +173,25 @@ void ReplayRecorder::begin() {
                 // Ads do not come up in a playback, nor their buttons; a click inside another
                 // click's listeners is part of that one.
                 if (ui_->clicksUnderway > 0 || o.name == platform::LocalAdNetwork::kCloseButtonName) return;
-                const platform::Engine& en = engine();
                 ReplayPress p;
-                p.inFrame = en.inFrame();
-                p.frame = p.inFrame ? frameIndex() : frameIndex() + 1;
-                p.stepsDone = p.inFrame && stepsFrame_ == en.time().frameCount ? stepsInFrame_ : 0;
+                placeInput(p.frame, p.inFrame, p.stepsDone);
                 p.name = o.name;
                 replay_.presses.push_back(std::move(p));
+            },
+            this);
+    winch_ = game_->winch;
+    if (winch_)
+        winch_->inputGiven.add(
+            [this](const WinchInput& in) {
+                ReplayWinch w;
+                placeInput(w.frame, w.inFrame, w.stepsDone);
+                w.pressesBefore = static_cast<std::uint32_t>(replay_.presses.size());
+                w.kind = static_cast<std::uint8_t>(in.kind);
+                for (int k = 0; k < 3; ++k) {
+                    w.origin[k] = in.aim.origin[k];
+                    w.direction[k] = in.aim.direction[k];
+                }
+                replay_.winch.push_back(w);
             },
             this);
     on_ = true;

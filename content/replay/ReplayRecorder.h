@@ -1,7 +1,8 @@
 #pragma once
 
 // Records every career and freeride run from the moment it starts to its win, its loss or its end:
-// the start state, the controls of each physics step and of the crane, the HUD presses, the frame
+// the start state, the controls of each physics step and of the crane, the HUD presses, the
+// winch's hand input, the frame
 // times and the time scale, a hash of the truck's state every second. Writes it to the data
 // folder's replays when the run ends (ReplayStore).
 
@@ -22,7 +23,8 @@ class VehicleController;
 
 namespace loghaul {
 class GameMaster;
-}
+class WinchLogic;
+}  // namespace loghaul
 
 namespace loghaul::content {
 
@@ -54,10 +56,13 @@ class ReplayRecorder : public platform::Component, public platform::EngineSystem
     void stopListening();
     void frameTime(std::uint32_t frame, double seconds, float scale);
     std::uint32_t frameIndex() const;
+    // Where in the run an input falls: its frame, whether inside it, the steps of it already run.
+    void placeInput(std::uint32_t& frame, bool& inFrame, std::uint32_t& stepsDone) const;
 
     platform::Ref<GameMaster> game_;
     platform::Ref<platform::VehicleController> car_;
     platform::UiSystem* ui_ = nullptr;
+    platform::Ref<WinchLogic> winch_;
     bool system_ = false;
     bool on_ = false;
     Replay replay_;

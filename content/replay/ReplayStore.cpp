@@ -105,11 +105,13 @@ std::vector<ReplayEntry> ReplayStore::list() const {
         if (p.extension() != kExtension) continue;
         std::string stem = p.stem().string();
         if (runNumber(p) >= 0) {
-            std::string label = stem.substr(11);
-            std::replace(label.begin(), label.end(), '-', ' ');
-            runs.push_back({p, label, false});
+            // "run-000042-level-03-win", "run-000043-freeride-end"
+            const std::string what = stem.substr(11);
+            ReplayEntry run{p, false, what.rfind("freeride", 0) == 0, 0, what.substr(what.rfind('-') + 1)};
+            if (what.rfind("level-", 0) == 0) run.level = std::atoi(what.c_str() + 6);
+            runs.push_back(std::move(run));
         } else if (stem.rfind("best-level-", 0) == 0) {
-            bests.push_back({p, "best of level " + std::to_string(std::atoi(stem.substr(11).c_str())), true});
+            bests.push_back({p, true, false, std::atoi(stem.substr(11).c_str()), "win"});
         }
     }
     std::sort(runs.begin(), runs.end(), [](const ReplayEntry& a, const ReplayEntry& b) {

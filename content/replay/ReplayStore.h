@@ -15,8 +15,10 @@ namespace loghaul::content {
 
 struct ReplayEntry {
     std::filesystem::path path;
-    std::string label;  // "level 3 win", "freeride", "best of level 3"
-    bool best = false;
+    bool best = false;      // a level's best win, else a run
+    bool freeride = false;  // a run of freeride
+    int level = 0;          // the career level, from 1
+    std::string result;     // a run's: "win", "lose" or "end", as its file names it
 };
 
 class ReplayStore {

@@ -9,33 +9,51 @@
 #include "gameplay/GameMaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/graphics/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::content {
 
 namespace {
 // Recorded frames played in one window frame at most: a slow machine plays slower, not in bursts.
 constexpr int kMostFramesAtOnce = 12;
+constexpr float kBarHeight = 24;
 }  // namespace
 
 ReplayViewer::ReplayViewer(platform::Engine& engine, Replay replay)
     : engine_(engine), player_(engine, std::move(replay)) {
     player_.begin();
+    if (UIMaster::instance) texts_ = UIMaster::current().texts.replay;
     ScreenKit k(engine.scene());
     platform::GameObject& root = k.screen("ReplayBar", layer::Result + 50);
-    status_ =
-        &k.label(root, "ReplayStatus", "", {0.5f, 1}, {0, -205}, {1200, 44}, look::kBody, look::kAccent);
+    // A dark strip along the bottom edge, under the HUD's lowest buttons and the result screens'
+    // boxes, as wide as the screen at any size: the line shrinks to fit it.
+    platform::Image& bar =
+        k.panel(root, "ReplayStatusBar", {0.5f, 0}, {0, 0}, {100, kBarHeight}, look::kShade);
+    bar.cornerRadius = 0;
+    bar.raycastTarget = false;
+    bar.rectTransform().anchorMin = {0, 0};
+    bar.rectTransform().anchorMax = {1, 0};
+    bar.rectTransform().setOffsets({0, 0}, {0, kBarHeight});
+    status_ = &k.label(bar.gameObject(), "ReplayStatus", "", {0.5f, 0.5f}, {0, 0}, {100, kBarHeight},
+                       look::kSmall, look::kAccent);
+    status_->rectTransform().stretch(12, 0, 12, 0);
     status_->text = statusLine();
 }
 
 std::string ReplayViewer::statusLine() const {
-    if (!player_.divergence().empty()) return "REPLAY STOPPED: " + player_.divergence();
+    const HudTexts::Replay& t = texts_;
+    if (!player_.divergence().empty()) return HudTexts::fill(t.stopped, "why", player_.divergence());
     if (player_.over())
-        return "REPLAY OVER: " + player_.outcome() +
-               (player_.matches() ? "" : " (recorded: " + player_.replay().outcome.line + ")") +
-               "   ESC: back";
-    return std::string("REPLAY ") + (paused_ ? "PAUSED" : std::to_string(speed_) + "x") +
-           "   1 2 4: speed   SPACE: pause   C: " + (free_ ? "chase" : "free") + " camera   ESC: back";
+        return HudTexts::fill(
+            HudTexts::fill(player_.matches() ? t.over : t.overDiffers, "outcome", player_.outcome()),
+            "recorded", player_.replay().outcome.line);
+    // C switches to the other camera: the line names that one.
+    const std::string other = free_ ? t.chaseCamera : t.freeCamera;
+    return HudTexts::fill(HudTexts::fill(paused_ ? t.paused : t.playing, "speed", std::to_string(speed_)),
+                          "camera", other);
 }
 
 void ReplayViewer::update(double realSeconds, const ReplayViewerKeys& keys) {

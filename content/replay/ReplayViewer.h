@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/replay/ReplayPlayer.h"
+#include "ui/HudTexts.h"
 
 namespace platform {
 class Text;
@@ -40,6 +41,7 @@ class ReplayViewer {
     platform::Engine& engine_;
     ReplayPlayer player_;
     platform::Text* status_ = nullptr;
+    HudTexts::Replay texts_;
     int speed_ = 1;
     bool paused_ = false;
     bool free_ = false;

@@ -19,8 +19,8 @@ GameObject& resultBox(ScreenKit& k, GameObject& root, const char* title, glm::ve
 }
 
 // The run just ended, played back (the recorder wrote it as the screen came up).
-void addWatchReplay(ScreenKit& k, GameObject& box) {
-    k.button(box, "WatchReplay", "WATCH REPLAY", {0.5f, 0}, {0, -70}, {340, 70}, [] {
+void addWatchReplay(ScreenKit& k, GameObject& box, const HudTexts& texts) {
+    k.button(box, "WatchReplay", texts.replay.watch, {0.5f, 0}, {0, -70}, {340, 70}, [] {
         if (ReplayWatch::latest()) ReplayWatch::request(*ReplayWatch::latest());
     });
 }
@@ -97,7 +97,7 @@ void buildWinScreen(Screens& s) {
     k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 24}, {300, 80}, [h] {
          h->ToMainMenu();
      }).backButton = true;
-    addWatchReplay(k, box);
+    addWatchReplay(k, box, s.hud->texts);
     root.setActive(false);
     s.win = &root;
 }
@@ -119,7 +119,7 @@ void buildLoseScreen(Screens& s) {
     k.button(box, "ToMainMenu", "MENU", {0.5f, 0}, {190, 40}, {300, 90}, [h] {
          h->ToMainMenu();
      }).backButton = true;
-    addWatchReplay(k, box);
+    addWatchReplay(k, box, s.hud->texts);
     root.setActive(false);
     s.lose = &root;
 }

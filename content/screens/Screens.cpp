@@ -51,6 +51,8 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     Screens& s = *controllers.addComponent<ScreenDirectory>(scene).screens;
     s.hud = &controllers.addComponent<UIMaster>();
     s.menu = &controllers.addComponent<MenuMaster>();
+    // The designer's texts first: the screens take theirs as they are built.
+    s.hud->texts = HudTextsFile::loadShipped();
 
     buildHud(s);
     buildCraneHud(s);
@@ -71,7 +73,6 @@ Screens& buildScreens(platform::Scene& scene, const ScreenRefs& refs) {
     buildSettingsScreen(s);
 
     UIMaster& hud = *s.hud;
-    hud.texts = HudTextsFile::loadShipped();
     hud.tutorCanvas = s.tutorial;
     hud.chooseSteeringScreen = s.steeringChoice;
     // The interstitial and the rate prompt over a result screen come one after the other.

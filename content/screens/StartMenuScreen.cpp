@@ -55,25 +55,26 @@ void addQuit(ScreenKit& k, platform::GameObject& root) {
 
 // The first screen: the title, play, and the gold balance.
 // The recorded runs, newest first, each played back when pressed.
-static void addReplayList(ScreenKit& k, platform::GameObject& root) {
+static void addReplayList(ScreenKit& k, platform::GameObject& root, const HudTexts::Replay& texts) {
     // Over the menu, on a canvas of its own.
     platform::GameObject& screen = k.screen("ReplayListScreen", layer::Menu + 5);
     k.shade(screen);
     platform::GameObject& box =
         k.panel(screen, "ReplayList", {0.5f, 0.5f}, {0, 0}, {640, 660}, look::kDialog).gameObject();
-    k.label(box, "ReplayListTitle", "REPLAYS", {0.5f, 1}, {0, -20}, {600, 60}, look::kHeading).bold = true;
+    k.label(box, "ReplayListTitle", texts.title, {0.5f, 1}, {0, -20}, {600, 60}, look::kHeading).bold = true;
     auto& list = box.addComponent<ReplayList>();
+    list.texts = texts;
     for (int n = 0; n < ReplayList::kShown; ++n)
         list.entries.emplace_back(k.button(box, "ReplayEntry" + std::to_string(n + 1), "", {0.5f, 1},
                                            {0, -110.0f - 56.0f * n}, {560, 50}, {}));
-    list.emptyNote = &k.label(box, "ReplayListEmpty", "No runs recorded yet", {0.5f, 0.5f}, {0, 0}, {560, 60},
-                              look::kBody);
+    list.emptyNote =
+        &k.label(box, "ReplayListEmpty", texts.empty, {0.5f, 0.5f}, {0, 0}, {560, 60}, look::kBody);
     platform::Ref<platform::GameObject> panel = screen;
-    k.button(box, "CloseReplays", "BACK", {0.5f, 0}, {0, 20}, {260, 70}, [panel] {
+    k.button(box, "CloseReplays", texts.back, {0.5f, 0}, {0, 20}, {260, 70}, [panel] {
          if (panel) panel->setActive(false);
      }).backButton = true;
     screen.setActive(false);
-    k.button(root, "OpenReplays", "REPLAYS", {0, 0}, {24, 24}, {180, 70}, [panel] {
+    k.button(root, "OpenReplays", texts.open, {0, 0}, {24, 24}, {180, 70}, [panel] {
         if (panel) panel->setActive(true);
     });
 }
@@ -91,7 +92,7 @@ void buildStartMenu(Screens& s) {
          look::kAccent, look::kInk)
         .defaultFocus = true;
     addQuit(k, root);
-    addReplayList(k, root);
+    addReplayList(k, root, s.hud->texts.replay);
 
     addCashBox(k, root);
 

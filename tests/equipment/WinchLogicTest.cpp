@@ -420,42 +420,10 @@ TEST(WinchInTheGame, TheHudArmsAttachesPullsAndStops) {
     WinchLogic* winch = WinchLogic::instance(g.scene());
     ASSERT_TRUE(winch);
     Input& input = g.ui->input();
-    const glm::vec3 from = g.truckGO->transform().position();
-
-    // Rope trees 12 to 30 m away, nearest first; the first one the game camera shows clear of the
-    // HUD, its anchor the first thing a ray through it meets.
-    std::vector<GameObject*> trees;
-    for (GameObject* t : g.scene().findAllWithTag(WinchLogic::kRopeTreeTag)) {
-        const float d = glm::distance(t->transform().position(), from);
-        if (d > 12 && d < 30) trees.push_back(t);
-    }
-    std::sort(trees.begin(), trees.end(), [&](GameObject* a, GameObject* b) {
-        return glm::distance(a->transform().position(), from) <
-               glm::distance(b->transform().position(), from);
-    });
-    GameObject* tree = nullptr;
-    glm::vec2 at{};
-    for (GameObject* t : trees) {
-        const glm::vec3 to = t->transform().position() - from;
-        g.teleport(from, glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0, 1, 0)));
-        g.run(1.5f);
-        Camera& cam = *g.gameCamera;
-        const glm::vec3 anchor = t->transform().position() + glm::vec3(0, 1, 0);
-        const glm::vec3 s = cam.worldToScreenPoint(anchor);
-        const glm::vec2 p{s.x, s.y};
-        if (s.z <= 0 || p.x < 100 || p.y < 100 || p.x > 1180 || p.y > 620 || g.ui->widgetAt(p)) continue;
-        const Ray ray = cam.screenPointToRay(p);
-        RaycastHit hit;
-        if (!g.physics->raycast(ray.origin, ray.direction, hit, WinchLogic::kMaxDistance, winch->inputMask))
-            continue;
-        if (!hit.collider ||
-            (&hit.collider->gameObject() != t && !hit.collider->transform().isChildOf(t->transform())))
-            continue;
-        tree = t;
-        at = p;
-        break;
-    }
-    ASSERT_TRUE(tree) << "no rope tree in view among " << trees.size();
+    const auto inView = g.faceRopeTree();
+    ASSERT_TRUE(inView) << "no rope tree in view";
+    GameObject* tree = inView->tree;
+    const glm::vec2 at = inView->touch;
 
     g.press("CanAttach");
     EXPECT_TRUE(winch->canAttach());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "content/screens/Screens.h"
 #include "data/DataContainer.h"
 #include "data/PlayerData.h"
+#include "equipment/WinchLogic.h"
 #include "gameplay/GameMaster.h"
 #include "gameplay/Log.h"
 #include "gameplay/LogDestroy.h"
@@ -30,6 +32,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
+#include "platform/math/Ray.h"
+#include "platform/physics/RaycastHit.h"
 #include "platform/math/Angles.h"
 #include "platform/net/UrlOpener.h"
 #include "platform/physics/BoxCollider.h"
@@ -295,6 +299,55 @@ class ShippedGame {
         const glm::vec3 v = content::forwardFromYaw(yardYaw()) * speed;
         truckBody().setVelocity(v);
         trailerGO->getComponent<platform::Rigidbody>()->setVelocity(v);
+    }
+
+    // A rope tree the winch can be aimed at: the truck, standing at its place, is turned toward
+    // each rope tree 12 to 30 m away, nearest first, until the game camera shows one clear of the
+    // HUD whose anchor is the first thing a ray through it meets. The truck is left facing it.
+    struct RopeTreeInView {
+        platform::GameObject* tree = nullptr;
+        glm::vec3 truckAt{};
+        float yaw = 0;      // degrees, the truck's heading toward it
+        glm::vec2 touch{};  // where to touch it
+    };
+    std::optional<RopeTreeInView> faceRopeTree() {
+        const glm::vec3 from = truckGO->transform().position();
+        std::vector<platform::GameObject*> trees;
+        for (platform::GameObject* t : scene().findAllWithTag(WinchLogic::kRopeTreeTag)) {
+            const float d = glm::distance(t->transform().position(), from);
+            if (d > 12 && d < 30) trees.push_back(t);
+        }
+        std::sort(trees.begin(), trees.end(), [&](platform::GameObject* a, platform::GameObject* b) {
+            return glm::distance(a->transform().position(), from) <
+                   glm::distance(b->transform().position(), from);
+        });
+        for (platform::GameObject* t : trees) {
+            const glm::vec3 to = t->transform().position() - from;
+            const float yaw = glm::degrees(std::atan2(to.x, to.z));
+            teleport(from, platform::angles::fromEuler({0, yaw, 0}));
+            run(1.5f);
+            if (const std::optional<glm::vec2> at = touchPointOf(*t))
+                return RopeTreeInView{t, from, yaw, *at};
+        }
+        return std::nullopt;
+    }
+    // Where a touch aims the winch at this rope tree through the game camera, if it shows it clear.
+    std::optional<glm::vec2> touchPointOf(platform::GameObject& tree) {
+        const glm::vec3 anchor = tree.transform().position() + glm::vec3(0, 1, 0);
+        const glm::vec3 s = gameCamera->worldToScreenPoint(anchor);
+        const glm::vec2 p{s.x, s.y};
+        if (s.z <= 0 || p.x < 100 || p.y < 100 || p.x > 1180 || p.y > 620 || ui->widgetAt(p))
+            return std::nullopt;
+        const platform::Ray ray = gameCamera->screenPointToRay(p);
+        platform::RaycastHit hit;
+        WinchLogic* winch = WinchLogic::instance(scene());
+        if (!winch ||
+            !physics->raycast(ray.origin, ray.direction, hit, WinchLogic::kMaxDistance, winch->inputMask))
+            return std::nullopt;
+        if (!hit.collider ||
+            (&hit.collider->gameObject() != &tree && !hit.collider->transform().isChildOf(tree.transform())))
+            return std::nullopt;
+        return p;
     }
 
   private:

@@ -4,17 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "content/replay/ReplayCapture.h"
 #include "content/replay/ReplayFile.h"
 #include "content/replay/ReplayPlayer.h"
 #include "content/replay/ReplayRecorder.h"
+#include "content/replay/ReplayList.h"
+#include "content/replay/ReplayStore.h"
+#include "content/replay/ReplayViewer.h"
+#include "data/SettingsKeys.h"
+#include "equipment/WinchLogic.h"
+#include "platform/input/Input.h"
+#include "platform/ui/RectTransform.h"
 #include "tests/support/ShippedGame.h"
+#include "ui/UIMaster.h"
 
 namespace loghaul::test {
 namespace {
 
+using content::adShowing;
 using content::Replay;
 using content::ReplayError;
 using content::ReplayFile;
@@ -79,6 +91,147 @@ TEST(Replay, APlaybackStopsWhereTheTruckPartsFromTheRecording) {
     EXPECT_NE(out.find("the playback parted from the recording"), std::string::npos) << out;
 }
 
+// Freeride from a stored pose facing a rope tree: the winch armed, aimed with a touch on the tree,
+// the pull held for two seconds, let go, stopped; then the run is left. The touch and the hold
+// reach the winch through the pointer, not a click.
+TEST(Replay, ARunThatWinchesPlaysBackTheSame) {
+    std::optional<ShippedGame::RopeTreeInView> pose;
+    glm::vec3 treeAt{};
+    {
+        ShippedGame scout;
+        scout.startFreeride(1.0f);
+        pose = scout.faceRopeTree();
+        ASSERT_TRUE(pose) << "no rope tree in view of the freeride start";
+        treeAt = pose->tree->transform().position();
+        pose->tree = nullptr;  // of the scout's scene
+    }
+
+    Replay run;
+    float pulled = 0;
+    {
+        ShippedGame g;
+        g.frames(1);
+        platform::Settings& settings = platform::Settings::shared();
+        settings.setInt(SettingsKeys::HasFreeRidePos, 1);
+        const float values[6] = {pose->truckAt.x, pose->truckAt.y, pose->truckAt.z, 0, pose->yaw, 0};
+        const char* keys[6] = {SettingsKeys::PlayerPosX, SettingsKeys::PlayerPosY, SettingsKeys::PlayerPosZ,
+                               SettingsKeys::PlayerRotX, SettingsKeys::PlayerRotY, SettingsKeys::PlayerRotZ};
+        for (int k = 0; k < 6; ++k) settings.setFloat(keys[k], values[k]);
+        g.startFreeride(1.5f);
+        WinchLogic* winch = WinchLogic::instance(g.scene());
+        ASSERT_TRUE(winch);
+        platform::GameObject* tree = nullptr;
+        for (platform::GameObject* t : g.scene().findAllWithTag(WinchLogic::kRopeTreeTag))
+            if (glm::distance(t->transform().position(), treeAt) < 0.01f) tree = t;
+        ASSERT_TRUE(tree);
+        const std::optional<glm::vec2> at = g.touchPointOf(*tree);
+        ASSERT_TRUE(at) << "the tree is out of view from the stored pose";
+
+        platform::Input& input = g.ui->input();
+        g.press("CanAttach");
+        input.touchBegin(1, *at);
+        g.frames(1);
+        input.touchEnd(1, *at);
+        g.frames(1);
+        ASSERT_TRUE(winch->Attached());
+        const glm::vec3 before = g.truckGO->transform().position();
+        const glm::vec2 pull =
+            g.object("DragButton")->getComponent<platform::RectTransform>()->screenRect().centre();
+        input.touchBegin(2, pull);
+        g.run(2);
+        input.touchEnd(2, pull);
+        g.frames(1);
+        pulled = glm::distance(g.truckGO->transform().position(), before);
+        g.press("StopDragging");
+        g.run(1);
+        g.press("PauseOn");
+        g.press("ToMainMenu");
+        auto* recorder = g.scene().findComponent<ReplayRecorder>(true);
+        ASSERT_TRUE(recorder && recorder->lastFile());
+        run = ReplayFile::load(recorder->lastFile()->string());
+    }
+    EXPECT_GT(pulled, 1.0f) << "the winch pulled the truck";
+    EXPECT_EQ(run.outcome.line.rfind("END freeride after ", 0), 0u) << run.outcome.line;
+
+    std::string out;
+    EXPECT_EQ(playBack(run, out), 0) << out;
+    EXPECT_EQ(out, run.outcome.line + "\n");
+}
+
+std::string caption(ShippedGame& g, const std::string& button) {
+    platform::GameObject* o = g.object(button);
+    if (!o || o->transform().childCount() == 0) return "no button " + button;
+    const auto* t = o->transform().child(0).gameObject().getComponent<platform::Text>();
+    return t ? t->text : "no caption on " + button;
+}
+
+// Every word of the replay screens is the designer's, from content/data/hud.json: the menu's
+// button and list, the result screens' button, the playback's status line as it plays and paused.
+TEST(Replay, TheReplayScreensSayWhatHudJsonSays) {
+    std::ifstream in(std::string(LOGHAUL_SOURCE_DIR) + "/content/data/hud.json");
+    const nlohmann::json words = nlohmann::json::parse(in).at("replay");
+    auto word = [&](const char* key) { return words.at(key).get<std::string>(); };
+
+    const Replay run = recordedRun();
+    ShippedGame g;
+    g.frames(2);
+    EXPECT_EQ(caption(g, "OpenReplays"), word("open"));
+    EXPECT_EQ(caption(g, "WatchReplay"), word("watch"));
+    EXPECT_EQ(caption(g, "CloseReplays"), word("back"));
+    EXPECT_EQ(g.text("ReplayListTitle"), word("title"));
+    EXPECT_EQ(g.text("ReplayListEmpty"), word("empty"));
+    content::ReplayEntry entry;
+    entry.level = 1;
+    entry.result = "end";
+    EXPECT_EQ(content::replayEntryLabel(g.screens->hud->texts.replay, entry),
+              HudTexts::fill(HudTexts::fill(word("runLevel"), "level", "1"), "result", word("end")));
+
+    content::ReplayViewer viewer(g.engine, run);
+    auto line = [&](const char* key) {
+        return HudTexts::fill(HudTexts::fill(word(key), "speed", "1"), "camera", word("freeCamera"));
+    };
+    EXPECT_EQ(g.text("ReplayStatus"), line("playing"));
+    content::ReplayViewerKeys pause;
+    pause.pause = true;
+    viewer.update(0.1, pause);
+    EXPECT_EQ(g.text("ReplayStatus"), line("paused"));
+}
+
+// A first level won where it starts (its finish is its start): the win brings the interstitial and
+// the rate prompt. Its playback in a windowed game shows neither.
+TEST(Replay, APlaybackShowsNoAdAndNoRatePrompt) {
+    ShippedLevel here;
+    here.startPointNum = 1;
+    here.finishPointNum = 1;
+    ShippedGameOptions options = withLevels({here});
+    options.windowed = true;
+    Replay run;
+    {
+        ShippedGame g(options);
+        g.startCareer(0, 0);
+        for (int f = 0; f < 300 && g.gm->gameState != GameState::Win; ++f) g.frames(1);
+        ASSERT_EQ(g.gm->gameState, GameState::Win);
+        g.frames(100);
+        EXPECT_TRUE(g.active("RateUsWindow") || adShowing(g.engine)) << "the win asks for a rating";
+        auto* recorder = g.scene().findComponent<ReplayRecorder>(true);
+        ASSERT_TRUE(recorder && recorder->lastFile());
+        run = ReplayFile::load(recorder->lastFile()->string());
+    }
+    ShippedGame g(options);
+    g.frames(1);
+    ReplayPlayer player(g.engine, run);
+    player.begin();
+    bool prompted = false, ad = false;
+    while (player.step()) {
+        prompted = prompted || g.active("RateUsWindow");
+        ad = ad || adShowing(g.engine);
+    }
+    EXPECT_TRUE(player.matches()) << player.outcome() << " / " << player.divergence();
+    EXPECT_EQ(g.gm->gameState, GameState::Win);
+    EXPECT_FALSE(prompted || g.active("RateUsWindow")) << "a rate prompt in the playback";
+    EXPECT_FALSE(ad) << "an ad in the playback";
+}
+
 // A small replay of every record kind.
 Replay sample() {
     Replay r;
@@ -104,6 +257,7 @@ Replay sample() {
     r.adToggles = {5, 9};
     r.poses.push_back({10, {1, 2, 3}, {0, 0, 0, 1}});
     r.checkpoints = {30};
+    r.winch = {{11, true, 0, 1, 1, {}, {}}, {14, true, 2, 2, content::kWinchAim, {1, 2, 3}, {0, 0.6f, 0.8f}}};
     return r;
 }
 
@@ -115,6 +269,9 @@ TEST(ReplayFile, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.steps[1].index, 20u);
     EXPECT_EQ(back.presses[1].name, "PauseOn");
     EXPECT_EQ(back.start.level, 2);
+    ASSERT_EQ(back.winch.size(), 2u);
+    EXPECT_EQ(back.winch[1].kind, content::kWinchAim);
+    EXPECT_EQ(back.winch[1].direction[2], 0.8f);
 }
 
 void expectRefused(std::span<const std::uint8_t> bytes, const std::string& words, const std::string& what) {
