@@ -20,9 +20,12 @@ fi
 LOGHAUL_BUILD_DIR="$build" LOGHAUL_JOBS="$jobs" "$root/tools/bootstrap.sh"
 
 export SDL_AUDIODRIVER=dummy UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The render suite's tests and the tests that draw the game (the screens, the rain), by suite name.
+# The render suite's tests and the tests that draw the game (fixtures on tests/support/DrawnGame.h),
+# by suite name.
 suites=$("$build/bin/test_render" --gtest_list_tests | grep -v -e '^ ' -e '^Running' | sed 's/\.$//' | paste -sd'|')
-render="^(${suites}|ScreensScreenshotTest|RainLookTest)\\."
+drawn=$(grep -rhoE 'class [A-Za-z0-9_]+ *: *public (loghaul::test::)?DrawnGame\b' "$root/tests" |
+  awk '{print $2}' | sort -u | paste -sd'|')
+render="^(${suites}|${drawn})\\."
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
