@@ -27,7 +27,7 @@ if ((${#missing[@]})); then
 fi
 
 build="${LOGHAUL_BUILD_DIR:-$root/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${LOGHAUL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi

@@ -6,18 +6,26 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LOGHAUL_ASAN_DIR:-$root/build-asan}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# On a shared machine: LOGHAUL_JOBS=8 tools/sanitize.sh
+jobs="${LOGHAUL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
 fi
-LOGHAUL_BUILD_DIR="$build" "$root/tools/bootstrap.sh"
+LOGHAUL_BUILD_DIR="$build" LOGHAUL_JOBS="$jobs" "$root/tools/bootstrap.sh"
 
 export SDL_AUDIODRIVER=dummy UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The render suite's tests and the tests that draw the game (the screens, the rain), by suite name.
+# The render suite's tests and the tests that draw the game (fixtures on tests/support/DrawnGame.h),
+# by suite name.
 suites=$("$build/bin/test_render" --gtest_list_tests | grep -v -e '^ ' -e '^Running' | sed 's/\.$//' | paste -sd'|')
-render="^(${suites}|ScreensScreenshotTest|RainLookTest)\\."
+drawn=$(grep -rhoE 'class [A-Za-z0-9_]+ *: *public (loghaul::test::)?DrawnGame\b' "$root/tests" |
+  awk '{print $2}' | sort -u | paste -sd'|')
+render="^(${suites}|${drawn})\\."
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then

@@ -78,8 +78,9 @@ class StreamWriter {
         cur_ = out_.data() + pos;
         end_ = out_.data() + out_.size();
     }
-    // Appends without zeroing first.
+    // Appends without zeroing first. An empty array may have no storage at all (a null pointer).
     void bulk(const std::uint8_t* p, std::size_t n) {
+        if (n == 0) return;
         if (n < kWindow) {
             std::memcpy(room(n), p, n);
             return;

@@ -89,7 +89,9 @@ TEST(LevelCatalogue, ShippedCatalogueHasTwelveOrMoreLevelsWithOnlyTheFirstOpen) 
     for (const Level& l : catalogue()) EXPECT_FALSE(l.tutorial.empty());
     // The designer names every level (the game does not keep the names).
     std::ifstream file(LevelCatalogueFile::defaultDirectory() / "levels.json");
-    for (const auto& l : nlohmann::json::parse(file).at("levels"))
+    // Named: a range-for over a member of a temporary would read the freed document.
+    const nlohmann::json levels = nlohmann::json::parse(file);
+    for (const auto& l : levels.at("levels"))
         EXPECT_FALSE(l.value("title", std::string()).empty()) << l.dump();
 }
 

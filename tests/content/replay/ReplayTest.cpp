@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "content/replay/ReplayCapture.h"
@@ -331,6 +332,54 @@ TEST(ReplayFile, HostileBytesWithAFittingChecksumAreReadSafely) {
             }
         }
     EXPECT_GT(refused, 0);
+}
+
+// The body cut or mangled at random (bits, bytes, insertions, removals) and sealed with a checksum
+// that fits: read or refused, never read past its end (the sanitized suite watches the reads). What
+// reads must write back to bytes that read the same.
+TEST(ReplayFile, CutAndMangledBodiesWithAFittingChecksumAreReadSafely) {
+    const std::vector<std::uint8_t> good = ReplayFile::encode(sample());
+    const std::vector<std::uint8_t> body(good.begin(), good.end() - 4);
+    const auto sealed = [](std::vector<std::uint8_t> bytes) {
+        const std::uint32_t crc = ReplayFile::checksum(bytes);
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * k)));
+        return bytes;
+    };
+    for (std::size_t n = 0; n < body.size(); ++n)
+        expectRefused(sealed({body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n)}), "replay",
+                      "body cut to " + std::to_string(n) + " bytes");
+
+    std::mt19937 random(7);
+    int read = 0;
+    for (int run = 0; run < 4000; ++run) {
+        std::vector<std::uint8_t> bad = body;
+        for (int changes = 1 + static_cast<int>(random() % 4); changes > 0 && !bad.empty(); --changes) {
+            const std::size_t at = random() % bad.size();
+            switch (random() % 4) {
+                case 0:
+                    bad[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                    break;
+                case 1:
+                    bad[at] = static_cast<std::uint8_t>(random());
+                    break;
+                case 2:
+                    bad.insert(bad.begin() + static_cast<std::ptrdiff_t>(at),
+                               static_cast<std::uint8_t>(random()));
+                    break;
+                default:
+                    bad.erase(bad.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+            }
+        }
+        try {
+            const Replay back = ReplayFile::decode(sealed(bad));
+            const std::vector<std::uint8_t> again = ReplayFile::encode(back);
+            EXPECT_EQ(ReplayFile::encode(ReplayFile::decode(again)), again) << "mangled run " << run;
+            ++read;
+        } catch (const ReplayError&) {
+        }
+    }
+    EXPECT_LT(read, 4000);
 }
 
 }  // namespace
