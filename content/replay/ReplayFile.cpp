@@ -183,6 +183,10 @@ ReplayStart getStart(Reader& r) {
     s.fixedTime = r.f64();
     s.frameCount = static_cast<std::int64_t>(r.fixed(8));
     s.fixedStepCount = static_cast<std::int64_t>(r.fixed(8));
+    // A playback first runs the world up to this step: a count no session reaches would keep it
+    // running for ever.
+    if (s.fixedStepCount < 0 || s.fixedStepCount > kMaxStepsBeforeStart)
+        Reader::bad("the run starts after " + std::to_string(s.fixedStepCount) + " steps of the session");
     s.fixedAccumulator = r.f64();
     s.timeScale = r.f32();
     s.fixedDeltaTime = r.f32();

@@ -114,6 +114,8 @@ struct ReplayPose {
     float rotation[4] = {0, 0, 0, 1};  // x, y, z, w
 };
 inline constexpr std::uint32_t kPoseEverySteps = 10;
+// The longest session a recorded run may start in: 12 hours of 50 Hz steps.
+inline constexpr std::int64_t kMaxStepsBeforeStart = 12LL * 3600 * 50;
 
 struct Replay {
     std::uint32_t rulesVersion = kRulesVersion;

@@ -313,6 +313,12 @@ TEST(ReplayFile, RefusesDamagedCutForeignAndOtherVersionFiles) {
                   "rules version " + std::to_string(content::kRulesVersion + 1) +
                       "; this game plays rules version " + std::to_string(content::kRulesVersion),
                   "another rules version");
+
+    // A playback runs the session up to the run's start first: a count no session reaches is refused.
+    Replay endless = sample();
+    endless.start.fixedStepCount = content::kMaxStepsBeforeStart + 1;
+    expectRefused(ReplayFile::encode(endless), "the replay file is damaged",
+                  "an endless session before the run");
 }
 
 // Bytes changed behind a checksum made to fit: the reader's own bounds must hold.
