@@ -17,6 +17,7 @@
 #include "services/Deformable.h"
 #include "services/Deformer.h"
 #include "tests/services/MudReference.h"
+#include "MedianTime.h"
 
 namespace {
 
@@ -97,20 +98,6 @@ void report(benchmark::State& state) {
     state.counters["ns_per_pair"] = benchmark::Counter(
         pairs * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-}
-
-// Median time of one call of f over rounds of `calls` calls each.
-template <class F>
-double medianNs(F&& f, int rounds, int calls) {
-    std::vector<double> t;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < calls; ++c) f();
-        const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
-        t.push_back(d.count() / calls);
-    }
-    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
-    return t[static_cast<std::size_t>(rounds / 2)];
 }
 
 void BM_MudPass(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "data/nrbf/Reader.h"
 #include "data/nrbf/Writer.h"
 #include "tests/data/WorstCases.h"
+#include "MedianTime.h"
 
 namespace {
 
@@ -97,20 +98,6 @@ void versus(benchmark::State& state, double referenceUs, double loopSeconds) {
     const double us =
         loopSeconds * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["vs_reference"] = referenceUs / us;
-}
-
-// Median time of one call of f over rounds of `calls` calls each.
-template <class F>
-double medianNs(F&& f, int rounds, int calls) {
-    std::vector<double> t;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < calls; ++c) f();
-        const std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
-        t.push_back(d.count() / calls);
-    }
-    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
-    return t[static_cast<std::size_t>(rounds / 2)];
 }
 
 template <class T>

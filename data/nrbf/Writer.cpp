@@ -276,20 +276,7 @@ class StreamWriter {
                 const Member m = members_[plan.first + i];
                 if (!v.is(m.type)) [[unlikely]]
                     wrongMember(c, i);
-                switch (m.size) {
-                    case 1:
-                        *p = static_cast<std::uint8_t>(v.bits);
-                        break;
-                    case 2:
-                        put(p, static_cast<std::uint16_t>(v.bits));
-                        break;
-                    case 4:
-                        put(p, static_cast<std::uint32_t>(v.bits));
-                        break;
-                    default:
-                        put(p, v.bits);
-                        break;
-                }
+                putBits(p, m.size, v.bits);
                 p += m.size;
             }
             return;
@@ -351,18 +338,22 @@ class StreamWriter {
         if (!v.is(m.type)) [[unlikely]]
             wrongMember(c, i);
         std::uint8_t* p = room(m.size);
-        switch (m.size) {
+        putBits(p, m.size, v.bits);
+    }
+    // A fixed-size primitive's low `size` bytes, little-endian.
+    static void putBits(std::uint8_t* p, std::uint8_t size, std::uint64_t bits) {
+        switch (size) {
             case 1:
-                *p = static_cast<std::uint8_t>(v.bits);
+                *p = static_cast<std::uint8_t>(bits);
                 break;
             case 2:
-                put(p, static_cast<std::uint16_t>(v.bits));
+                put(p, static_cast<std::uint16_t>(bits));
                 break;
             case 4:
-                put(p, static_cast<std::uint32_t>(v.bits));
+                put(p, static_cast<std::uint32_t>(bits));
                 break;
             default:
-                put(p, v.bits);
+                put(p, bits);
                 break;
         }
     }
