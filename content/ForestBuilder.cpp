@@ -214,62 +214,53 @@ struct ForestLod {
 constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
                                      {"ForestBatchesFar", 5, true, 300.0f}};
 
-// The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
-// the physics a handful of objects.
-GameContent::Meshes buildDeepTrunks(GameContent& content) {
+// The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
+// `name` and the square: `add` puts one tree's `perTree` vertices into its square's builder.
+template <class Add>
+GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const std::string& name, Add add) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
-    // Six-sided trunks with both caps: 24 triangles of their own three vertices each.
-    constexpr size_t kTrunkVertices = 6 * 4 * 3;
     std::map<std::pair<int, int>, size_t> counts;
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
     std::map<std::pair<int, int>, MeshBuilder> squares;
     for (const auto& [key, n] : counts) {
         squares[key].shapeOnly();
-        squares[key].reserve(n * kTrunkVertices);
+        squares[key].reserve(n * perTree);
     }
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
-        if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;
-        const int kind = std::clamp(t.kind, 0, 2);
-        squares[squareOf(t)].frustum(MeshBuilder::place(t.position),
-                                     ForestBuilder::trunkRadius(kind) * t.scale,
-                                     ForestBuilder::trunkRadius(kind) * t.scale,
-                                     ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
+        if (roadDistance[ti] > ForestBuilder::kRopeReach) add(squares[squareOf(t)], t);
     }
     GameContent::Meshes out;
     for (auto& [key, b] : squares)
-        out.push_back(b.take("Trunks" + std::to_string(key.first) + "_" + std::to_string(key.second)));
+        out.push_back(b.take(name + std::to_string(key.first) + "_" + std::to_string(key.second)));
     return out;
 }
 
-// The crowns deep in the woods, as rough columns in one mesh per square (for the camera only).
+// Six-sided frusta with both caps: 24 triangles of their own three vertices each.
+constexpr size_t kDeepTreeVertices = 6 * 4 * 3;
+
+// The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
+// the physics a handful of objects.
+GameContent::Meshes buildDeepTrunks(GameContent& content) {
+    return buildDeepSquares(content, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
+        const int kind = std::clamp(t.kind, 0, 2);
+        b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
+                  ForestBuilder::trunkRadius(kind) * t.scale,
+                  ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
+    });
+}
+
+// The crowns deep in the woods, as rough tapering columns in one mesh per square (for the camera
+// only).
 GameContent::Meshes buildDeepCrowns(GameContent& content) {
-    const MapLayout& map = content.map();
-    const std::vector<float>& roadDistance = content.treeRoadDistances();
-    // Six-sided, tapering columns with both caps, as the trunks.
-    constexpr size_t kCrownVertices = 6 * 4 * 3;
-    std::map<std::pair<int, int>, size_t> counts;
-    for (size_t ti = 0; ti < map.trees().size(); ++ti)
-        if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
-    std::map<std::pair<int, int>, MeshBuilder> squares;
-    for (const auto& [key, n] : counts) {
-        squares[key].shapeOnly();
-        squares[key].reserve(n * kCrownVertices);
-    }
-    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
-        const TreeSpot& t = map.trees()[ti];
-        if (roadDistance[ti] <= ForestBuilder::kRopeReach) continue;
+    return buildDeepSquares(content, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
         const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
-        squares[squareOf(t)].frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
-                                     room.radius * t.scale, room.radius * t.scale * 0.4f,
-                                     room.length * t.scale, 6, glm::vec4(1));
-    }
-    GameContent::Meshes out;
-    for (auto& [key, b] : squares)
-        out.push_back(b.take("Crowns" + std::to_string(key.first) + "_" + std::to_string(key.second)));
-    return out;
+        b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
+                  room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
+                  glm::vec4(1));
+    });
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include "data/DataContainer.h"
 #include "gameplay/GameMaster.h"
-#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/UiSystem.h"
 #include "tests/support/DrawnGame.h"
 
 using namespace platform;
@@ -16,15 +14,7 @@ namespace {
 class FrameBudgetTest : public loghaul::test::DrawnGame {
   protected:
     void play(int level) {
-        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::current().currentLevel = level;
-        gm().StartGame();
-        run(2.0);
-        gm().ChangeGameState(loghaul::GameState::Play);
-        run(0.5);
-        if (engine->scene().find(LocalAdNetwork::kCloseButtonName)) {
-            ASSERT_TRUE(engine->get<UiSystem>().press(LocalAdNetwork::kCloseButtonName));
-        }
+        startCareerLevel(level);
         run(0.5);
     }
 };

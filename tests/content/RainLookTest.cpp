@@ -11,14 +11,12 @@
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"
-#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/ParticleEmitter.h"
 #include "platform/input/Input.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
-#include "platform/ui/UiSystem.h"
 #include "render/Bitmap.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
@@ -38,17 +36,7 @@ class RainLookTest : public loghaul::test::DrawnGame {
         if (!w) throw std::runtime_error("the game has no rain effect");
         return *w;
     }
-    void play(int level) {
-        loghaul::DataContainer::current().gameMode = loghaul::GameModes::CAREER;
-        loghaul::DataContainer::current().currentLevel = level;
-        gm().StartGame();
-        run(2.0);
-        gm().ChangeGameState(loghaul::GameState::Play);
-        run(0.5);
-        if (engine->scene().find(LocalAdNetwork::kCloseButtonName)) {
-            ASSERT_TRUE(engine->get<UiSystem>().press(LocalAdNetwork::kCloseButtonName));
-        }
-    }
+    void play(int level) { startCareerLevel(level); }
     // As the weather sets it; long enough for the ground to soak or dry.
     void setRain(bool on) {
         weather().RainIntensity = on ? 1.0f : 0.0f;

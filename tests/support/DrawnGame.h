@@ -12,13 +12,17 @@
 
 #include "tests/support/GameStatics.h"
 #include "content/GameScene.h"
+#include "data/DataContainer.h"
 #include "data/PlayerData.h"
 #include "gameplay/GameMaster.h"
 #include "platform/EngineServices.h"
+#include "platform/ads/LocalAdNetwork.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/UiSystem.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 
@@ -66,6 +70,18 @@ class DrawnGame : public testing::Test {
     }
     void run(double seconds) { engine->runSeconds(seconds, kFrame); }
     GameMaster& gm() { return *GameMaster::instance; }
+    // Career level `level` (from 0) started as the level list starts it, in play, its ad closed.
+    void startCareerLevel(int level) {
+        DataContainer::current().gameMode = GameModes::CAREER;
+        DataContainer::current().currentLevel = level;
+        gm().StartGame();
+        run(2.0);
+        gm().ChangeGameState(GameState::Play);
+        run(0.5);
+        if (engine->scene().find(platform::LocalAdNetwork::kCloseButtonName)) {
+            ASSERT_TRUE(engine->get<platform::UiSystem>().press(platform::LocalAdNetwork::kCloseButtonName));
+        }
+    }
 
     std::unique_ptr<render::Window> window;
     std::unique_ptr<render::Renderer> renderer;
