@@ -223,9 +223,11 @@ constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
                                      {"ForestBatchesFar", 5, true, 300.0f}};
 
 // The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
-// `name` and the square: `add` puts one tree's `perTree` vertices into its square's builder.
+// `name` and the square: `add` puts one tree's `perTree` corners (`perTreeVertices` of them
+// distinct) into its square's builder.
 template <class Add>
-GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const std::string& name, Add add) {
+GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_t perTreeVertices,
+                                     const std::string& name, Add add) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
     std::map<std::pair<int, int>, size_t> counts;
@@ -234,7 +236,7 @@ GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const
     std::map<std::pair<int, int>, MeshBuilder> squares;
     for (const auto& [key, n] : counts) {
         squares[key].shapeOnly();
-        squares[key].reserve(n * perTree);
+        squares[key].reserve(n * perTreeVertices, n * perTree);
     }
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
@@ -249,29 +251,32 @@ GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const
     return out;
 }
 
-// Six-sided frusta with both caps: 24 triangles of their own three vertices each.
-constexpr size_t kDeepTreeVertices = 6 * 4 * 3;
+// Six-sided frusta with both caps: 24 triangles, on 16 distinct points (the two rims, their
+// seam twice, the caps' centres).
+constexpr size_t kDeepTreeCorners = 6 * 4 * 3, kDeepTreeVertices = 2 * 7 + 2;
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
 GameContent::Meshes buildDeepTrunks(GameContent& content) {
-    return buildDeepSquares(content, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
-        const int kind = std::clamp(t.kind, 0, 2);
-        b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
-                  ForestBuilder::trunkRadius(kind) * t.scale,
-                  ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
-    });
+    return buildDeepSquares(
+        content, kDeepTreeCorners, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
+            const int kind = std::clamp(t.kind, 0, 2);
+            b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
+                      ForestBuilder::trunkRadius(kind) * t.scale,
+                      ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
+        });
 }
 
 // The crowns deep in the woods, as rough tapering columns in one mesh per square (for the camera
 // only).
 GameContent::Meshes buildDeepCrowns(GameContent& content) {
-    return buildDeepSquares(content, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
-        const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
-        b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
-                  room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
-                  glm::vec4(1));
-    });
+    return buildDeepSquares(
+        content, kDeepTreeCorners, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
+            const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
+            b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
+                      room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
+                      glm::vec4(1));
+        });
 }
 
 }  // namespace
