@@ -57,8 +57,9 @@ class SharedTriangleMeshShape : public btBvhTriangleMeshShape {
     std::unique_ptr<Arrays> arrays_;
 };
 
+// Not a mesh that may drop its arrays (one made again when read): Bullet would keep the old ones.
 bool readsInPlace(const Mesh& mesh, const glm::vec3& scale) {
-    return mesh.frozen() && scale == glm::vec3(1);
+    return mesh.frozen() && !mesh.remakable() && scale == glm::vec3(1);
 }
 
 // A triangle-mesh shape that owns the copy of the triangles it was built from.

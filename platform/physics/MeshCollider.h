@@ -12,8 +12,8 @@ namespace platform {
 // refitted in place rather than built again.
 //
 // The tree of a static mesh is started on a worker thread as soon as the mesh is set, so the
-// first step finds it ready instead of building it. A frozen mesh at scale 1 is read in place
-// (the collider keeps it alive); any other is copied.
+// first step finds it ready instead of building it. A frozen mesh at scale 1 (not one that drops
+// its arrays) is read in place, the collider keeping it alive; any other is copied.
 class MeshCollider : public Collider {
   public:
     MeshCollider();

@@ -302,13 +302,22 @@ TEST(PhysicsQuery, AFrozenMeshIsReadInPlaceAndCollidesExactlyAsACopy) {
     EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace);
     const MeshOutcome b = collideWith(frozen);
     EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace + 1);
+    // One that may drop its arrays is frozen too, but copied.
+    auto remade = std::make_shared<Mesh>(*copied);
+    remade->setRemake([copied] { return std::make_shared<Mesh>(*copied); });
+    remade->dropData();
+    const MeshOutcome c = collideWith(remade);
+    EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace + 1);
 
     ASSERT_EQ(a.rays.size(), b.rays.size());
     for (size_t i = 0; i < a.rays.size(); ++i) {
         EXPECT_EQ(a.rays[i].point, b.rays[i].point) << i;
         EXPECT_EQ(a.rays[i].normal, b.rays[i].normal) << i;
     }
-    for (size_t i = 0; i < a.balls.size(); ++i) EXPECT_EQ(a.balls[i], b.balls[i]) << i;
+    for (size_t i = 0; i < a.balls.size(); ++i) {
+        EXPECT_EQ(a.balls[i], b.balls[i]) << i;
+        EXPECT_EQ(a.balls[i], c.balls[i]) << i;
+    }
     EXPECT_LT(a.balls[0].y, 2.0f) << "the balls should have landed on the mesh";
 }
 
