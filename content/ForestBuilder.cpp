@@ -160,26 +160,34 @@ std::pair<int, int> squareOf(const TreeSpot& t) {
 
 // The batched forest: every tree that is not an object of its own, one mesh per square, from
 // the tree models of each kind (at scale 1, so each tree is a copy rather than a rebuild).
-// Every call lists the same squares in the same order.
+// Every call lists the same squares in the same order. Only the renderer reads these meshes, so
+// each keeps just its bounds until it is drawn and is made again from its square's trees then:
+// three versions of the whole forest would otherwise sit in memory beside their GPU copies.
 GameContent::Meshes buildBatches(GameContent& content, const std::array<std::shared_ptr<Mesh>, 3>& models,
                                  const std::string& prefix) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
-    std::map<std::pair<int, int>, size_t> sizes;
+    std::map<std::pair<int, int>, std::vector<TreeSpot>> squares;
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kBreakableReach)
-            sizes[squareOf(map.trees()[ti])] += models[std::clamp(map.trees()[ti].kind, 0, 2)]->vertexCount();
-    std::map<std::pair<int, int>, MeshBuilder> squares;
-    for (const auto& [key, n] : sizes) squares[key].reserve(n);
-    for (size_t ti = 0; ti < map.trees().size(); ++ti) {
-        const TreeSpot& t = map.trees()[ti];
-        if (roadDistance[ti] <= ForestBuilder::kBreakableReach) continue;
-        squares[squareOf(t)].mesh(treePlace(t), *models[std::clamp(t.kind, 0, 2)],
-                                  glm::vec4(glm::vec3(shadeOf(t)), 1));
-    }
+            squares[squareOf(map.trees()[ti])].push_back(map.trees()[ti]);
     GameContent::Meshes out;
-    for (auto& [key, b] : squares)
-        out.push_back(b.take(prefix + std::to_string(key.first) + "_" + std::to_string(key.second)));
+    for (auto& [key, trees] : squares) {
+        Mesh::Remake make = [models, trees = std::move(trees),
+                             name = prefix + std::to_string(key.first) + "_" + std::to_string(key.second)] {
+            size_t n = 0;
+            for (const TreeSpot& t : trees) n += models[std::clamp(t.kind, 0, 2)]->vertexCount();
+            MeshBuilder b;
+            b.reserve(n);
+            for (const TreeSpot& t : trees)
+                b.mesh(treePlace(t), *models[std::clamp(t.kind, 0, 2)], glm::vec4(glm::vec3(shadeOf(t)), 1));
+            return b.take(name);
+        };
+        std::shared_ptr<Mesh> mesh = make();
+        mesh->setRemake(std::move(make));
+        mesh->dropData();
+        out.push_back(std::move(mesh));
+    }
     return out;
 }
 
@@ -215,9 +223,11 @@ constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
                                      {"ForestBatchesFar", 5, true, 300.0f}};
 
 // The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
-// `name` and the square: `add` puts one tree's `perTree` vertices into its square's builder.
+// `name` and the square: `add` puts one tree's `perTree` corners (`perTreeVertices` of them
+// distinct) into its square's builder.
 template <class Add>
-GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const std::string& name, Add add) {
+GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_t perTreeVertices,
+                                     const std::string& name, Add add) {
     const MapLayout& map = content.map();
     const std::vector<float>& roadDistance = content.treeRoadDistances();
     std::map<std::pair<int, int>, size_t> counts;
@@ -226,41 +236,47 @@ GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, const
     std::map<std::pair<int, int>, MeshBuilder> squares;
     for (const auto& [key, n] : counts) {
         squares[key].shapeOnly();
-        squares[key].reserve(n * perTree);
+        squares[key].reserve(n * perTreeVertices, n * perTree);
     }
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] > ForestBuilder::kRopeReach) add(squares[squareOf(t)], t);
     }
     GameContent::Meshes out;
-    for (auto& [key, b] : squares)
+    for (auto& [key, b] : squares) {
+        // Frozen, so that their colliders read the triangles in place rather than copy them.
         out.push_back(b.take(name + std::to_string(key.first) + "_" + std::to_string(key.second)));
+        out.back()->freeze();
+    }
     return out;
 }
 
-// Six-sided frusta with both caps: 24 triangles of their own three vertices each.
-constexpr size_t kDeepTreeVertices = 6 * 4 * 3;
+// Six-sided frusta with both caps: 24 triangles, on 16 distinct points (the two rims, their
+// seam twice, the caps' centres).
+constexpr size_t kDeepTreeCorners = 6 * 4 * 3, kDeepTreeVertices = 2 * 7 + 2;
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
 GameContent::Meshes buildDeepTrunks(GameContent& content) {
-    return buildDeepSquares(content, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
-        const int kind = std::clamp(t.kind, 0, 2);
-        b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
-                  ForestBuilder::trunkRadius(kind) * t.scale,
-                  ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
-    });
+    return buildDeepSquares(
+        content, kDeepTreeCorners, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
+            const int kind = std::clamp(t.kind, 0, 2);
+            b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
+                      ForestBuilder::trunkRadius(kind) * t.scale,
+                      ForestBuilder::treeHeight(kind) * t.scale * 0.6f, 6, glm::vec4(1));
+        });
 }
 
 // The crowns deep in the woods, as rough tapering columns in one mesh per square (for the camera
 // only).
 GameContent::Meshes buildDeepCrowns(GameContent& content) {
-    return buildDeepSquares(content, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
-        const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
-        b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
-                  room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
-                  glm::vec4(1));
-    });
+    return buildDeepSquares(
+        content, kDeepTreeCorners, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
+            const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
+            b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
+                      room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
+                      glm::vec4(1));
+        });
 }
 
 }  // namespace

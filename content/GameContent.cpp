@@ -25,17 +25,29 @@ const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks()
     for (int cz = 0; cz < kTerrainChunks; ++cz) {
         for (int cx = 0; cx < kTerrainChunks; ++cx) {
             // The same split of each quad as the heightfield's, so what is drawn is what is driven on.
-            TerrainMesh part = terrain.buildRegion(cx * cells, cz * cells, cells);
-            auto mesh =
-                std::make_shared<platform::Mesh>("TerrainChunk" + std::to_string(cz * kTerrainChunks + cx));
-            mesh->setVertices(std::move(part.positions));
-            mesh->setNormals(std::move(part.normals));
-            mesh->setColours(std::move(part.colors));
-            mesh->setTriangles(std::move(part.indices));
-            terrainChunks_.push_back(std::move(mesh));
+            terrainChunks_.push_back(drawnTerrain(
+                "TerrainChunk" + std::to_string(cz * kTerrainChunks + cx),
+                [&terrain, cx, cz, cells] { return terrain.buildRegion(cx * cells, cz * cells, cells); }));
         }
     }
     return terrainChunks_;
+}
+
+std::shared_ptr<platform::Mesh> GameContent::drawnTerrain(std::string name,
+                                                          std::function<TerrainMesh()> build) {
+    platform::Mesh::Remake make = [name, build = std::move(build)] {
+        TerrainMesh part = build();
+        auto mesh = std::make_shared<platform::Mesh>(name);
+        mesh->setVertices(std::move(part.positions));
+        mesh->setNormals(std::move(part.normals));
+        mesh->setColours(std::move(part.colors));
+        mesh->setTriangles(std::move(part.indices));
+        return mesh;
+    };
+    std::shared_ptr<platform::Mesh> mesh = make();
+    mesh->setRemake(std::move(make));
+    mesh->dropData();
+    return mesh;
 }
 
 const TruckTuning& GameContent::truckTuning() {

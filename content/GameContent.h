@@ -49,6 +49,11 @@ class GameContent {
     static constexpr int kMinimapPixels = 256;
     const MapPicture& minimapPicture();
 
+    // A terrain mesh only the renderer reads, from `build` (which gives the same data at every
+    // call and reads only content that outlives the mesh): it keeps its bounds until drawn and
+    // drops its arrays again once they are on the GPU.
+    static std::shared_ptr<platform::Mesh> drawnTerrain(std::string name, std::function<TerrainMesh()> build);
+
     // Meshes that never change, made by `make` on the first call for `key` and shared after.
     using Meshes = std::vector<std::shared_ptr<platform::Mesh>>;
     const Meshes& cached(const std::string& key, const std::function<Meshes()>& make);

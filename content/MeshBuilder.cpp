@@ -1,6 +1,7 @@
 #include "content/MeshBuilder.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -34,16 +35,27 @@ void MeshBuilder::triangle(const glm::mat4& at, const glm::mat3& normals, glm::v
         std::swap(wb, wc);
         n = -n;
     }
+    if (shapeOnly_) {
+        indices_.insert(indices_.end(), {corner(wa), corner(wb), corner(wc)});
+        return;
+    }
     const auto base = static_cast<uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), {wa, wb, wc});
-    if (!shapeOnly_) {
-        normals_.insert(normals_.end(), {n, n, n});
-        colours_.insert(colours_.end(), {colour, colour, colour});
-    }
+    normals_.insert(normals_.end(), {n, n, n});
+    colours_.insert(colours_.end(), {colour, colour, colour});
     indices_.insert(indices_.end(), {base, base + 1, base + 2});
 }
 
+uint32_t MeshBuilder::corner(const glm::vec3& p) {
+    // Bit for bit, so that 0 and -0 stay apart: the triangle keeps the floats it was given.
+    for (size_t i = shapeStart_; i < vertices_.size(); ++i)
+        if (std::memcmp(&vertices_[i], &p, sizeof p) == 0) return static_cast<uint32_t>(i);
+    vertices_.push_back(p);
+    return static_cast<uint32_t>(vertices_.size() - 1);
+}
+
 void MeshBuilder::box(const glm::mat4& at, const glm::vec3& size, const glm::vec4& colour) {
+    beginShape();
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const glm::vec3 h = size * 0.5f;
     auto corner = [&](int x, int y, int z) {
@@ -69,6 +81,7 @@ void MeshBuilder::box(const glm::mat4& at, const glm::vec3& size, const glm::vec
 
 void MeshBuilder::frustum(const glm::mat4& at, float r0, float r1, float height, int segments,
                           const glm::vec4& colour, bool caps) {
+    beginShape();
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     segments = std::max(3, segments);
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
@@ -90,6 +103,7 @@ void MeshBuilder::frustum(const glm::mat4& at, float r0, float r1, float height,
 }
 
 void MeshBuilder::ball(const glm::mat4& at, float r, const glm::vec4& colour) {
+    beginShape();
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const glm::vec3 px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
     const glm::vec3 tris[8][3] = {{py, pz, px}, {py, px, nz}, {py, nz, nx}, {py, nx, pz},
@@ -106,6 +120,7 @@ void MeshBuilder::ball(const glm::mat4& at, float r, const glm::vec4& colour) {
 }
 
 void MeshBuilder::roof(const glm::mat4& at, const glm::vec3& size, const glm::vec4& colour) {
+    beginShape();
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(at));
     const float hx = size.x / 2, hz = size.z / 2, y = size.y;
     const glm::vec3 l0(-hx, 0, -hz), l1(-hx, 0, hz), r0(hx, 0, -hz), r1(hx, 0, hz), t0(0, y, -hz),
@@ -155,15 +170,16 @@ std::shared_ptr<platform::Mesh> MeshBuilder::take(const std::string& name) {
     return m;
 }
 
-void MeshBuilder::reserve(size_t vertices) {
+void MeshBuilder::reserve(size_t vertices, size_t indices) {
     vertices_.reserve(vertices);
-    indices_.reserve(vertices);
+    indices_.reserve(indices);
     if (shapeOnly_) return;
     normals_.reserve(vertices);
     colours_.reserve(vertices);
 }
 
 void MeshBuilder::clear() {
+    shapeStart_ = 0;
     vertices_.clear();
     normals_.clear();
     colours_.clear();

@@ -40,10 +40,12 @@ class MeshBuilder {
     void mesh(const glm::mat4& at, const platform::Mesh& source, const glm::vec4& colour = glm::vec4(1));
 
     // From now on only positions and triangles are kept: for meshes only colliders read, whose
-    // normals and colours would sit unused.
+    // normals and colours would sit unused. A corner a shape's faces share is then kept once
+    // (the very same floats): the triangles stay exactly what they were.
     void shapeOnly() { shapeOnly_ = true; }
 
-    void reserve(size_t vertices);
+    void reserve(size_t vertices) { reserve(vertices, vertices); }
+    void reserve(size_t vertices, size_t indices);
     bool empty() const { return vertices_.empty(); }
     size_t vertexCount() const { return vertices_.size(); }
     std::shared_ptr<platform::Mesh> build(const std::string& name) const;
@@ -59,8 +61,13 @@ class MeshBuilder {
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec4> colours_;
+    // Where the current shape's vertices start (shape-only builders share corners within a shape).
+    void beginShape() { shapeStart_ = vertices_.size(); }
+    uint32_t corner(const glm::vec3& p);
+
     std::vector<uint32_t> indices_;
     bool shapeOnly_ = false;
+    size_t shapeStart_ = 0;
 };
 
 }  // namespace loghaul::content

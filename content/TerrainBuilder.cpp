@@ -66,15 +66,12 @@ const GameContent::Meshes& coarseChunks(GameContent& content, int step) {
         GameContent::Meshes out;
         for (int cz = 0; cz < GameContent::kTerrainChunks; ++cz)
             for (int cx = 0; cx < GameContent::kTerrainChunks; ++cx) {
-                TerrainMesh part = terrain.buildCoarseRegion(cx * cells, cz * cells, cells, step, kSkirt);
-                auto mesh = std::make_shared<Mesh>("TerrainChunk" +
-                                                   std::to_string(cz * GameContent::kTerrainChunks + cx) +
-                                                   "Step" + std::to_string(step));
-                mesh->setVertices(std::move(part.positions));
-                mesh->setNormals(std::move(part.normals));
-                mesh->setColours(std::move(part.colors));
-                mesh->setTriangles(std::move(part.indices));
-                out.push_back(std::move(mesh));
+                out.push_back(GameContent::drawnTerrain(
+                    "TerrainChunk" + std::to_string(cz * GameContent::kTerrainChunks + cx) + "Step" +
+                        std::to_string(step),
+                    [&terrain, cx, cz, cells, step] {
+                        return terrain.buildCoarseRegion(cx * cells, cz * cells, cells, step, kSkirt);
+                    }));
             }
         return out;
     });

@@ -25,6 +25,8 @@ const MeshCache::Gpu* MeshCache::get(const platform::Mesh& mesh, bool* uploaded)
             gpu.valid = false;
         } else {
             upload(mesh, gpu);
+            // The GPU has the data now; a mesh that can be made again need not keep it twice.
+            if (mesh.remakable()) mesh.dropData();
             gpu.valid = true;
             if (uploaded) *uploaded = true;
         }

@@ -11,7 +11,8 @@ class Mesh;
 namespace render {
 
 // GPU copies of meshes, keyed by mesh identity and re-uploaded when the mesh's version moves on.
-// Entries not drawn for a while are dropped.
+// Entries not drawn for a while are dropped. A mesh that can be made again (Mesh::setRemake)
+// drops its own arrays once uploaded.
 class MeshCache {
   public:
     struct Gpu {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 #include <glm/geometric.hpp>
 
@@ -22,15 +23,17 @@ Mesh::Mesh(std::string name) : name_(std::move(name)), id_(nextId()) {}
 
 Mesh::Mesh(const Mesh& other)
     : name_(other.name_),
-      vertices_(other.vertices_),
-      normals_(other.normals_),
-      colours_(other.colours_),
-      uvs_(other.uvs_),
-      triangles_(other.triangles_),
+      vertices_(other.vertices()),
+      normals_(other.normals()),
+      colours_(other.colours()),
+      uvs_(other.uvs()),
+      triangles_(other.triangles()),
       id_(nextId()) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
+    editable();
+    other.held();
     name_ = other.name_;
     vertices_ = other.vertices_;
     normals_ = other.normals_;
@@ -42,31 +45,37 @@ Mesh& Mesh::operator=(const Mesh& other) {
 }
 
 void Mesh::setVertices(std::vector<glm::vec3> v) {
+    editable();
     vertices_ = std::move(v);
     ++version_;
 }
 
 void Mesh::setNormals(std::vector<glm::vec3> n) {
+    editable();
     normals_ = std::move(n);
     ++version_;
 }
 
 void Mesh::setColours(std::vector<glm::vec4> c) {
+    editable();
     colours_ = std::move(c);
     ++version_;
 }
 
 void Mesh::setUvs(std::vector<glm::vec2> uv) {
+    editable();
     uvs_ = std::move(uv);
     ++version_;
 }
 
 void Mesh::setTriangles(std::vector<uint32_t> indices) {
+    editable();
     triangles_ = std::move(indices);
     trianglesVersion_ = ++version_;
 }
 
 void Mesh::clear() {
+    editable();
     vertices_.clear();
     normals_.clear();
     colours_.clear();
@@ -76,6 +85,7 @@ void Mesh::clear() {
 }
 
 void Mesh::recalculateNormals() {
+    editable();
     std::vector<glm::vec3> n(vertices_.size(), glm::vec3(0));
     size_t count = vertices_.size();
     for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
@@ -99,6 +109,7 @@ void Mesh::recalculateNormals() {
 
 Bounds Mesh::bounds() const {
     if (boundsVersion_ == version_) return bounds_;
+    held();
     Bounds b;
     boundsVersion_ = version_;
     bounds_ = b;
@@ -113,6 +124,7 @@ Bounds Mesh::bounds() const {
 }
 
 std::string Mesh::validate() const {
+    held();
     size_t n = vertices_.size();
     if (!normals_.empty() && normals_.size() != n) return "normal count differs from vertex count";
     if (!colours_.empty() && colours_.size() != n) return "colour count differs from vertex count";
@@ -122,6 +134,44 @@ std::string Mesh::validate() const {
         if (i >= n)
             return "index " + std::to_string(i) + " out of range (" + std::to_string(n) + " vertices)";
     return {};
+}
+
+Mesh& Mesh::editable() {
+    if (frozen_) throw std::logic_error("mesh \"" + name_ + "\" is frozen and cannot change");
+    return *this;
+}
+
+void Mesh::setRemake(Remake remake) {
+    remake_ = std::move(remake);
+    freeze();
+}
+
+void Mesh::dropData() const {
+    if (!remake_) throw std::logic_error("mesh \"" + name_ + "\" cannot be made again, so it keeps its data");
+    if (dropped_) return;
+    bounds();
+    // The content stays what it was: only its storage goes.
+    Mesh& self = const_cast<Mesh&>(*this);
+    // Swapped out, not cleared: a cleared vector keeps its storage.
+    std::vector<glm::vec3>().swap(self.vertices_);
+    std::vector<glm::vec3>().swap(self.normals_);
+    std::vector<glm::vec4>().swap(self.colours_);
+    std::vector<glm::vec2>().swap(self.uvs_);
+    std::vector<uint32_t>().swap(self.triangles_);
+    dropped_ = true;
+}
+
+void Mesh::remakeData() const {
+    const std::shared_ptr<Mesh> made = remake_();
+    if (!made || made.get() == this || made->dataDropped())
+        throw std::logic_error("mesh \"" + name_ + "\": its remake gave no data");
+    Mesh& self = const_cast<Mesh&>(*this);
+    self.vertices_ = std::move(made->vertices_);
+    self.normals_ = std::move(made->normals_);
+    self.colours_ = std::move(made->colours_);
+    self.uvs_ = std::move(made->uvs_);
+    self.triangles_ = std::move(made->triangles_);
+    dropped_ = false;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,15 @@ class Mesh {
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
-    const std::vector<glm::vec3>& vertices() const { return vertices_; }
-    const std::vector<glm::vec3>& normals() const { return normals_; }
-    const std::vector<glm::vec4>& colours() const { return colours_; }
-    const std::vector<glm::vec2>& uvs() const { return uvs_; }
-    const std::vector<uint32_t>& triangles() const { return triangles_; }
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
-    bool hasNormals() const { return !normals_.empty(); }
-    bool hasColours() const { return !colours_.empty(); }
+    // A dropped mesh (see dropData) is made again by the first of these that reads it.
+    const std::vector<glm::vec3>& vertices() const { return held().vertices_; }
+    const std::vector<glm::vec3>& normals() const { return held().normals_; }
+    const std::vector<glm::vec4>& colours() const { return held().colours_; }
+    const std::vector<glm::vec2>& uvs() const { return held().uvs_; }
+    const std::vector<uint32_t>& triangles() const { return held().triangles_; }
+    int vertexCount() const { return static_cast<int>(held().vertices_.size()); }
+    bool hasNormals() const { return !held().normals_.empty(); }
+    bool hasColours() const { return !held().colours_.empty(); }
 
     void setVertices(std::vector<glm::vec3> v);
     void setNormals(std::vector<glm::vec3> n);
@@ -48,10 +51,25 @@ class Mesh {
     void clear();
 
     // In-place editing: the caller changes the array and then calls markChanged().
-    std::vector<glm::vec3>& editVertices() { return vertices_; }
-    std::vector<glm::vec3>& editNormals() { return normals_; }
-    std::vector<glm::vec4>& editColours() { return colours_; }
-    void markChanged() { ++version_; }
+    std::vector<glm::vec3>& editVertices() { return editable().vertices_; }
+    std::vector<glm::vec3>& editNormals() { return editable().normals_; }
+    std::vector<glm::vec4>& editColours() { return editable().colours_; }
+    void markChanged() { ++editable().version_; }
+
+    // No change from now on: readers may keep pointers into the arrays (a mesh collider reads
+    // them in place). A change to a frozen mesh is a programming error and throws.
+    void freeze() { frozen_ = true; }
+    bool frozen() const { return frozen_; }
+
+    // For meshes only drawn, whose data can be made again: `remake` gives the same arrays (it
+    // is kept for the mesh's life). The mesh is frozen; dropData() then frees the arrays, keeping
+    // the name, bounds, identity and version, and the next read makes them again. Not for meshes
+    // read from more than one thread.
+    using Remake = std::function<std::shared_ptr<Mesh>()>;
+    void setRemake(Remake remake);
+    bool remakable() const { return static_cast<bool>(remake_); }
+    void dropData() const;
+    bool dataDropped() const { return dropped_; }
 
     // Smooth normals from the triangles (area weighted).
     void recalculateNormals();
@@ -68,6 +86,13 @@ class Mesh {
     uint64_t trianglesVersion() const { return trianglesVersion_; }
 
   private:
+    const Mesh& held() const {
+        if (dropped_) remakeData();
+        return *this;
+    }
+    Mesh& editable();
+    void remakeData() const;
+
     std::string name_;
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
@@ -79,6 +104,9 @@ class Mesh {
     uint64_t trianglesVersion_ = 1;
     mutable Bounds bounds_;
     mutable uint64_t boundsVersion_ = 0;
+    bool frozen_ = false;
+    mutable bool dropped_ = false;
+    Remake remake_;
 };
 
 }  // namespace platform

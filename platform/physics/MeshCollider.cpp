@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0};
+std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0}, gInPlace{0};
 
 // The triangles one after the other, three vertices each, scaled.
 std::unique_ptr<btTriangleMesh> copyTriangles(const Mesh& mesh, const glm::vec3& scale) {
@@ -26,6 +26,40 @@ std::unique_ptr<btTriangleMesh> copyTriangles(const Mesh& mesh, const glm::vec3&
         data->addTriangle(bt::vec(v[tri[i]] * scale), bt::vec(v[tri[i + 1]] * scale),
                           bt::vec(v[tri[i + 2]] * scale), false);
     return data;
+}
+
+// A frozen mesh's own arrays as Bullet's mesh: the same floats and the same triangle list a copy
+// would give, read in place. Only at scale 1: a scaled copy is what the other shapes collide with.
+class SharedTriangleMeshShape : public btBvhTriangleMeshShape {
+  public:
+    struct Arrays {
+        explicit Arrays(std::shared_ptr<const Mesh> m) : mesh(std::move(m)) {
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(mesh->triangles().size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->triangles().data());
+            part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+            part.m_numVertices = static_cast<int>(mesh->vertices().size());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->vertices().data());
+            part.m_vertexStride = sizeof(glm::vec3);
+            part.m_indexType = PHY_INTEGER;
+            part.m_vertexType = PHY_FLOAT;
+            view.addIndexedMesh(part, PHY_INTEGER);
+        }
+        std::shared_ptr<const Mesh> mesh;
+        btTriangleIndexVertexArray view;
+    };
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(btScalar) && sizeof(btScalar) == sizeof(float));
+
+    explicit SharedTriangleMeshShape(std::unique_ptr<Arrays> arrays)
+        : btBvhTriangleMeshShape(&arrays->view, true), arrays_(std::move(arrays)) {}
+
+  private:
+    std::unique_ptr<Arrays> arrays_;
+};
+
+// Not a mesh that may drop its arrays (one made again when read): Bullet would keep the old ones.
+bool readsInPlace(const Mesh& mesh, const glm::vec3& scale) {
+    return mesh.frozen() && !mesh.remakable() && scale == glm::vec3(1);
 }
 
 // A triangle-mesh shape that owns the copy of the triangles it was built from.
@@ -132,6 +166,10 @@ int MeshCollider::treesRefitted() {
     return gRefitted;
 }
 
+int MeshCollider::treesReadingMeshInPlace() {
+    return gInPlace;
+}
+
 void MeshCollider::setMesh(std::shared_ptr<const Mesh> mesh) {
     mesh_ = std::move(mesh);
     startAhead();
@@ -158,11 +196,20 @@ void MeshCollider::startAhead() {
     ahead->mesh = mesh_->id();
     ahead->version = mesh_->version();
     ahead->scale = glm::abs(transform().lossyScale());
-    // The copy is made here: the mesh may be edited while the worker builds.
-    std::packaged_task<std::unique_ptr<btCollisionShape>()> build(
-        [data = copyTriangles(*mesh_, ahead->scale)]() mutable -> std::unique_ptr<btCollisionShape> {
-            return std::make_unique<OwnedTriangleMeshShape>(std::move(data));
-        });
+    std::packaged_task<std::unique_ptr<btCollisionShape>()> build;
+    if (readsInPlace(*mesh_, ahead->scale)) {
+        build = std::packaged_task<std::unique_ptr<btCollisionShape>()>(
+            [arrays = std::make_unique<SharedTriangleMeshShape::Arrays>(
+                 mesh_)]() mutable -> std::unique_ptr<btCollisionShape> {
+                return std::make_unique<SharedTriangleMeshShape>(std::move(arrays));
+            });
+    } else {
+        // The copy is made here: the mesh may be edited while the worker builds.
+        build = std::packaged_task<std::unique_ptr<btCollisionShape>()>(
+            [data = copyTriangles(*mesh_, ahead->scale)]() mutable -> std::unique_ptr<btCollisionShape> {
+                return std::make_unique<OwnedTriangleMeshShape>(std::move(data));
+            });
+    }
     ahead->shape = build.get_future();
     // Detached: a collider that no longer wants the tree need not wait for it.
     std::thread(std::move(build)).detach();
@@ -215,8 +262,18 @@ std::unique_ptr<btCollisionShape> MeshCollider::triangleShape(const glm::vec3& s
     }
     ahead_.reset();
     if (!shape) {
-        shape = std::make_unique<OwnedTriangleMeshShape>(copyTriangles(*mesh_, scale));
+        if (readsInPlace(*mesh_, scale))
+            shape = std::make_unique<SharedTriangleMeshShape>(
+                std::make_unique<SharedTriangleMeshShape::Arrays>(mesh_));
+        else
+            shape = std::make_unique<OwnedTriangleMeshShape>(copyTriangles(*mesh_, scale));
         ++gOnDemand;
+    }
+    if (readsInPlace(*mesh_, scale)) {
+        // Never refitted: a frozen mesh does not change.
+        ++gInPlace;
+        treeShape_ = nullptr;
+        return shape;
     }
     treeShape_ = shape.get();
     treeMesh_ = mesh_->id();

@@ -12,7 +12,8 @@ namespace platform {
 // refitted in place rather than built again.
 //
 // The tree of a static mesh is started on a worker thread as soon as the mesh is set, so the
-// first step finds it ready instead of building it.
+// first step finds it ready instead of building it. A frozen mesh at scale 1 (not one that drops
+// its arrays) is read in place, the collider keeping it alive; any other is copied.
 class MeshCollider : public Collider {
   public:
     MeshCollider();
@@ -28,6 +29,8 @@ class MeshCollider : public Collider {
     static int treesBuiltOnDemand();
     static int treesBuiltAhead();
     static int treesRefitted();
+    // Triangle shapes made that read their frozen mesh's arrays instead of a copy.
+    static int treesReadingMeshInPlace();
 
   protected:
     std::unique_ptr<btCollisionShape> buildShape(const glm::vec3& scale, bool forBody) override;

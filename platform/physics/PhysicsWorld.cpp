@@ -112,7 +112,12 @@ glm::vec3 absScale(const Transform& t) {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools start at 4,096 contact manifolds and pair algorithms, 4.4 MB written through
+    // at once; a level has at most a few hundred of each, and past the pool Bullet allocates.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get(), *this);
     terrainContact_ = std::make_unique<TerrainContactFuncs>();
     terrainContact_->install(*dispatcher_);

@@ -12,6 +12,7 @@ using platform::MeshCollider;
 TEST(ColliderTrees, NoStepOfTheGameBuildsATriangleTree) {
     const int onDemand = MeshCollider::treesBuiltOnDemand();
     const int ahead = MeshCollider::treesBuiltAhead();
+    const int inPlace = MeshCollider::treesReadingMeshInPlace();
     ShippedGame g;
     g.frames(3);
     g.startCareer(0);
@@ -20,6 +21,12 @@ TEST(ColliderTrees, NoStepOfTheGameBuildsATriangleTree) {
     ASSERT_GT(meshes, 10);
     g.run(1);
     EXPECT_EQ(MeshCollider::treesBuiltOnDemand(), onDemand);
+    // The deep forest's trunks and crowns read their frozen meshes rather than a copy.
+    int deep = 0;
+    for (const auto* c : g.scene().findComponents<MeshCollider>())
+        deep += c->mesh() && c->mesh()->frozen() && c->gameObject().name.rfind("Deep", 0) == 0;
+    EXPECT_GT(deep, 10);
+    EXPECT_GE(MeshCollider::treesReadingMeshInPlace() - inPlace, deep);
     EXPECT_GE(MeshCollider::treesBuiltAhead() - ahead, meshes);
 }
 

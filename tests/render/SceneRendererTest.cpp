@@ -386,3 +386,27 @@ TEST_F(SceneFixture, ALightOutOfViewWhoseReachIsInViewStillLights) {
     light.range = 2.5f;
     EXPECT_EQ(brightness(), dark);
 }
+
+TEST_F(SceneFixture, AMeshThatCanBeMadeAgainDropsItsDataOnceUploadedAndDrawsTheSame) {
+    const Bitmap kept = frame("");
+    // The same box, drawn from a fresh mesh that keeps only its bounds until it is uploaded.
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return Primitives::box(glm::vec3(2.5f, 1.5f, 7.0f), glm::vec4(1));
+    };
+    auto remade = make();
+    remade->setRemake(make);
+    remade->dropData();
+    box->mesh = remade;
+    const Bitmap first = frame("");
+    EXPECT_TRUE(remade->dataDropped()) << "the CPU copy should go once the GPU has it";
+    const Bitmap second = frame("");
+    EXPECT_EQ(made, 2) << "made for its bounds, then once for the upload";
+    for (const Bitmap* b : {&first, &second}) {
+        int differ = 0;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x) differ += !(b->at(x, y) == kept.at(x, y));
+        EXPECT_EQ(differ, 0);
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include <glm/geometric.hpp>
 
 #include "platform/graphics/Mesh.h"
@@ -120,4 +123,61 @@ TEST(Primitives, RecalculatedNormalsOfAFlatGridPointUp) {
     auto slope = Primitives::heightGrid(10, 10, 4, 4, [](float x, float) { return x; });
     // Rising towards +x: the normal leans towards -x.
     for (const auto& n : slope->normals()) EXPECT_NEAR(n.x, -std::sqrt(0.5f), 1e-4f);
+}
+
+TEST(Mesh, AFrozenMeshRefusesEveryChange) {
+    Mesh m("m");
+    m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    m.setTriangles({0, 1, 2});
+    m.freeze();
+    const uint64_t version = m.version();
+    EXPECT_THROW(m.setVertices({}), std::logic_error);
+    EXPECT_THROW(m.setTriangles({}), std::logic_error);
+    EXPECT_THROW(m.editVertices(), std::logic_error);
+    EXPECT_THROW(m.markChanged(), std::logic_error);
+    EXPECT_THROW(m.recalculateNormals(), std::logic_error);
+    EXPECT_THROW(m.clear(), std::logic_error);
+    EXPECT_THROW(m = Mesh("other"), std::logic_error);
+    EXPECT_EQ(m.version(), version);
+    EXPECT_EQ(m.vertexCount(), 3);
+    Mesh copy(m);
+    EXPECT_FALSE(copy.frozen());
+    EXPECT_EQ(copy.vertices(), m.vertices());
+}
+
+TEST(Mesh, DroppedDataIsMadeAgainByTheFirstRead) {
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        auto m = std::make_shared<Mesh>("made");
+        m->setVertices({{0, 0, 0}, {2, 0, 0}, {0, 1, 3}});
+        m->setColours({glm::vec4(0.5f), glm::vec4(1), glm::vec4(0.25f)});
+        m->setTriangles({0, 1, 2});
+        return m;
+    };
+    Mesh plain("plain");
+    plain.setVertices({{0, 0, 0}});
+    EXPECT_THROW(plain.dropData(), std::logic_error) << "nothing could make it again";
+
+    std::shared_ptr<Mesh> m = make();
+    m->setRemake(make);
+    EXPECT_TRUE(m->frozen());
+    const uint64_t id = m->id(), version = m->version();
+    const Bounds bounds = m->bounds();
+    m->dropData();
+    EXPECT_TRUE(m->dataDropped());
+    // The bounds and the identity stay; reading them makes nothing.
+    EXPECT_EQ(m->bounds().min, bounds.min);
+    EXPECT_EQ(m->bounds().max, bounds.max);
+    EXPECT_EQ(m->id(), id);
+    EXPECT_EQ(m->version(), version);
+    EXPECT_EQ(made, 1);
+
+    EXPECT_EQ(m->triangles(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(m->dataDropped());
+    EXPECT_EQ(m->vertices(), make()->vertices());
+    EXPECT_EQ(m->colours()[2], glm::vec4(0.25f));
+    EXPECT_EQ(m->version(), version) << "the same data is no change";
+    EXPECT_TRUE(m->validate().empty());
 }

@@ -248,3 +248,77 @@ TEST(PhysicsQuery, EditedMeshIsTakenUpBeforeTheNextQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the world makes of a bumpy indexed mesh (vertices shared between triangles): rays from
+// above and balls rolled down it for two seconds.
+struct MeshOutcome {
+    std::vector<RaycastHit> rays;
+    std::vector<glm::vec3> balls;
+};
+
+MeshOutcome collideWith(std::shared_ptr<Mesh> mesh) {
+    PhysicsScene s;
+    s.scene().create("ground").addComponent<MeshCollider>().setMesh(std::move(mesh));
+    std::vector<GameObject*> balls;
+    for (int k = 0; k < 4; ++k)
+        balls.push_back(&s.sphere("ball", {-3.1f + 2.05f * k, 3, 1.3f - 0.7f * k}, 0.4f, 1));
+    s.run(2);
+    MeshOutcome out;
+    for (float x = -4.93f; x < 3.9f; x += 0.37f)
+        for (float z = -4.91f; z < 4.3f; z += 0.41f) {
+            RaycastHit hit;
+            EXPECT_TRUE(s.physics.raycast({x, 10, z}, glm::normalize(glm::vec3(0.1f, -1, 0.05f)), hit, 30))
+                << x << " " << z;
+            out.rays.push_back(hit);
+        }
+    for (GameObject* b : balls) out.balls.push_back(b->transform().position());
+    return out;
+}
+
+TEST(PhysicsQuery, AFrozenMeshIsReadInPlaceAndCollidesExactlyAsACopy) {
+    constexpr int n = 12;
+    std::vector<glm::vec3> v;
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c) {
+            const float x = -5 + 10.0f * c / n, z = -5 + 10.0f * r / n;
+            v.push_back({x, 0.6f * std::sin(0.9f * x) * std::cos(0.7f * z) - 0.05f * x, z});
+        }
+    std::vector<uint32_t> tri;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            tri.insert(tri.end(), {a, d, e, a, e, b});
+        }
+    auto copied = std::make_shared<Mesh>("copied");
+    copied->setVertices(v);
+    copied->setTriangles(tri);
+    auto frozen = std::make_shared<Mesh>(*copied);
+    frozen->freeze();
+
+    const int inPlace = MeshCollider::treesReadingMeshInPlace();
+    const MeshOutcome a = collideWith(copied);
+    EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace);
+    const MeshOutcome b = collideWith(frozen);
+    EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace + 1);
+    // One that may drop its arrays is frozen too, but copied.
+    auto remade = std::make_shared<Mesh>(*copied);
+    remade->setRemake([copied] { return std::make_shared<Mesh>(*copied); });
+    remade->dropData();
+    const MeshOutcome c = collideWith(remade);
+    EXPECT_EQ(MeshCollider::treesReadingMeshInPlace(), inPlace + 1);
+
+    ASSERT_EQ(a.rays.size(), b.rays.size());
+    for (size_t i = 0; i < a.rays.size(); ++i) {
+        EXPECT_EQ(a.rays[i].point, b.rays[i].point) << i;
+        EXPECT_EQ(a.rays[i].normal, b.rays[i].normal) << i;
+    }
+    for (size_t i = 0; i < a.balls.size(); ++i) {
+        EXPECT_EQ(a.balls[i], b.balls[i]) << i;
+        EXPECT_EQ(a.balls[i], c.balls[i]) << i;
+    }
+    EXPECT_LT(a.balls[0].y, 2.0f) << "the balls should have landed on the mesh";
+}
+
+}  // namespace
