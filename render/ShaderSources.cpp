@@ -288,12 +288,14 @@ in vec4 vRect;
 flat in vec4 vColour;
 flat in vec2 vShape;
 out vec4 fragColour;
-uniform sampler2D uTexture;
+uniform sampler2D uTexture;  // pictures (RGBA)
+uniform sampler2D uAtlas;    // glyph coverage (one channel)
 void main() {
-    // One read for every mode and selects rather than branches: a software renderer would take
-    // every side of them on every pixel anyway.
+    // Selects rather than branches: a software renderer would take every side of them on every
+    // pixel anyway. Two units, always bound, so one compiled variant serves pictures and text.
     vec4 t = texture(uTexture, vUv);
-    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : (vShape.y > 0.5 ? t : vec4(1.0)));
+    float g = texture(uAtlas, vUv).r;
+    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, g) : (vShape.y > 0.5 ? t : vec4(1.0)));
     float radius = vShape.x;
     vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;

@@ -39,7 +39,7 @@ void warmUpShaders(Renderer& renderer) {
     for (const MeshStyle& style : {MeshStyle{}, ruts, unlit}) world.drawMesh(mesh, glm::mat4(1), style);
     world.end();
 
-    // The interface: fills and pictures (RGBA), and text (a one-channel atlas).
+    // The interface: fills, pictures (RGBA) and text (a one-channel atlas), one variant for all.
     const uint8_t coverage = 255;
     const Texture glyphs(Texture::Format::Alpha, 1, 1, &coverage);
     Canvas2D& canvas = renderer.canvasRenderer().canvas();
