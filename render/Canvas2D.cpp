@@ -13,10 +13,12 @@ Canvas2D::Canvas2D() {
     shader_ = std::make_unique<Shader>("canvas", shaders::canvasVertex, shaders::canvasFragment);
     Bitmap white(1, 1);
     white.set(0, 0, {255, 255, 255, 255});
-    // Sampled like the pictures (one texel: filtering changes nothing), so that fills and pictures
-    // share one compiled shader variant on a software rasteriser. The glyph atlases keep their
-    // one channel and a variant of their own: as RGBA they would cost four times the memory.
+    // Pictures and glyph atlases (one channel) are read from units of their own, each always
+    // bound, so that one compiled shader variant draws everything on a software rasteriser.
+    // These stand in where a batch has no picture or no text; filtered like the real ones.
     white_ = std::make_unique<Texture>(white, true);
+    const uint8_t blank = 0;
+    noAtlas_ = std::make_unique<Texture>(Texture::Format::Alpha, 1, 1, &blank);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -43,7 +45,9 @@ void Canvas2D::begin(int screenWidth, int screenHeight) {
     height_ = std::max(1, screenHeight);
     vertices_.clear();
     clips_.clear();
-    texture_ = white_->id();
+    picture_ = white_->id();
+    atlas_ = noAtlas_->id();
+    pictureUsed_ = atlasUsed_ = false;
     drawCalls_ = 0;
     inFrame_ = true;
     glDisable(GL_DEPTH_TEST);
@@ -62,10 +66,15 @@ void Canvas2D::end() {
     glBindVertexArray(0);
 }
 
-void Canvas2D::use(unsigned texture) {
-    if (texture == texture_) return;
-    flush();
-    texture_ = texture;
+void Canvas2D::use(const Texture& texture) {
+    const bool atlas = texture.format() == Texture::Format::Alpha;
+    unsigned& bound = atlas ? atlas_ : picture_;
+    bool& used = atlas ? atlasUsed_ : pictureUsed_;
+    if (texture.id() != bound) {
+        if (used) flush();
+        bound = texture.id();
+    }
+    used = true;
 }
 
 void Canvas2D::quad(const glm::vec2 c[4], const glm::vec4& uv, const glm::vec4& colour, const glm::vec2& half,
@@ -89,7 +98,7 @@ void Canvas2D::fillRect(const Rect& r, const glm::vec4& colour, float cornerRadi
 void Canvas2D::image(const Texture& texture, const Rect& r, const glm::vec4& tint, const glm::vec4& uv,
                      float rotationDegrees, const glm::vec2& pivot, float cornerRadius) {
     if (!inFrame_ || r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
-    use(texture.id());
+    use(texture);
     glm::vec2 c[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     if (rotationDegrees != 0) {
         glm::vec2 p(r.x + r.w * pivot.x, r.y + r.h * pivot.y);
@@ -110,7 +119,7 @@ void Canvas2D::triangles(const Texture* texture, const std::vector<glm::vec2>& p
     if (!inFrame_ || colour.a <= 0 || points.size() < 3) return;
     float mode = 0;
     if (texture) {
-        use(texture->id());
+        use(*texture);
         mode = texture->format() == Texture::Format::Alpha ? 2 : 1;
     }
     size_t n = points.size() - points.size() % 3;
@@ -135,7 +144,7 @@ const Texture& Canvas2D::atlasTexture(Font& font, int pixelSize) {
 void Canvas2D::drawLayout(Font& font, const TextLayout& layout, const glm::vec4& colour,
                           const glm::vec2& offset) {
     if (!inFrame_ || layout.quads.empty() || colour.a <= 0) return;
-    use(atlasTexture(font, layout.pixelSize).id());
+    use(atlasTexture(font, layout.pixelSize));
     for (const auto& q : layout.quads) {
         const glm::vec2 c[4] = {glm::vec2(q.x0, q.y0) + offset, glm::vec2(q.x1, q.y0) + offset,
                                 glm::vec2(q.x1, q.y1) + offset, glm::vec2(q.x0, q.y1) + offset};
@@ -188,14 +197,18 @@ void Canvas2D::flush() {
     shader_->use();
     shader_->set("uScreen", glm::vec2(width_, height_));
     shader_->set("uTexture", 0);
+    shader_->set("uAtlas", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindTexture(GL_TEXTURE_2D, picture_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     ++drawCalls_;
     vertices_.clear();
+    pictureUsed_ = atlasUsed_ = false;
 }
 
 }  // namespace render

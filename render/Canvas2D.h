@@ -17,7 +17,7 @@ namespace render {
 
 // Immediate 2D drawing in pixels (origin top-left, y down) over whatever is in the framebuffer:
 // filled and rounded rectangles, images, text. Calls between begin() and end() are batched; a
-// texture change or a clip change starts a new batch.
+// change of picture, of glyph atlas or of clip starts a new batch.
 class Canvas2D {
   public:
     Canvas2D();
@@ -60,7 +60,8 @@ class Canvas2D {
         glm::vec4 rect;
         glm::vec2 shape;
     };
-    void use(unsigned texture);
+    // Binds a picture or an atlas for the open batch; a batch holds one of each.
+    void use(const Texture& texture);
     void quad(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& colour, const glm::vec2& half,
               float radius, float mode);
     void flush();
@@ -68,10 +69,11 @@ class Canvas2D {
     const Texture& atlasTexture(Font& font, int pixelSize);
 
     std::unique_ptr<Shader> shader_;
-    std::unique_ptr<Texture> white_;
+    std::unique_ptr<Texture> white_, noAtlas_;
     unsigned vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
-    unsigned texture_ = 0;
+    unsigned picture_ = 0, atlas_ = 0;
+    bool pictureUsed_ = false, atlasUsed_ = false;
     std::vector<Rect> clips_;
     std::map<std::pair<uint64_t, int>, std::unique_ptr<Texture>> atlases_;
     int width_ = 0, height_ = 0;

@@ -189,7 +189,19 @@ const Font::Atlas& Font::atlas(float pixelSize) {
     }
     // Small text gets horizontal oversampling for smoother edges.
     int over = px <= 32 ? 2 : 1;
+    // Every try rasterises all the glyphs it places: start at the first square that can hold the
+    // glyphs' boxes at all.
+    long long area = 0;
+    for (const Range& r : kRanges) {
+        for (int k = 0; k < r.count; ++k) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBoxSubpixel(&fi, r.first + k, scale * over, scale, 0, 0, &x0, &y0, &x1,
+                                                &y1);
+            area += static_cast<long long>(x1 - x0) * (y1 - y0);
+        }
+    }
     int side = 256;
+    while (side < 4096 && static_cast<long long>(side) * side < area) side *= 2;
     bool ok = false;
     while (!ok && side <= 4096) {
         a->width = a->height = side;

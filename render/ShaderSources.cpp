@@ -47,18 +47,24 @@ std::string withFogMode(std::string_view source, int mode) {
     return withDefines(source, "#define FOG_MODE " + std::to_string(mode) + "\n");
 }
 
-namespace {
 bool litPerVertex(bool lit, bool wet, int localLights) {
-    return lit && !wet && localLights == 0;
+    return !lit || (!wet && localLights == 0);
 }
-}  // namespace
 
 std::string litVertexVariant(bool lit, bool wet, int localLights) {
     return litPerVertex(lit, wet, localLights) ? withDefines(litVertex, "#define VERTEX_LIGHT\n") : litVertex;
 }
 
 std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
-    std::string d = litPerVertex(lit, wet, localLights) ? "#define VERTEX_LIGHT\n" : "";
+    const bool perVertex = litPerVertex(lit, wet, localLights);
+    if (perVertex) {
+        // Its vertex shader applies the colour use and the lighting.
+        colourUse = 0;
+        lit = true;
+        wet = false;
+        localLights = 0;
+    }
+    std::string d = perVertex ? "#define VERTEX_LIGHT\n" : "";
     d += "#define FOG_MODE " + std::to_string(fogMode) + "\n";
     d += "#define COLOUR_USE " + std::to_string(colourUse) + "\n";
     d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
@@ -69,6 +75,8 @@ std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int local
 
 const char* const litVertex = R"(#version 330 core
 // VERTEX_LIGHT: the sun and the ambient light are taken at the vertices (no glint, no local lights).
+// Every style lit that way, and every unlit one, shares that one program: the colour use and the
+// lighting come as uniforms, paid per vertex, instead of a program (and its compiles) each.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -80,6 +88,11 @@ uniform mat4 uViewProj;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
+#ifdef VERTEX_LIGHT
+uniform int uColourUse;  // 0 multiply, 1 ignore, 2 ruts
+uniform int uUnlit;
+uniform float uRutDarkening;
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLight;
@@ -90,11 +103,13 @@ void main() {
     vWorld = w.xyz;
     vNormal = aNormalMatrix * aNormal;
 #ifdef VERTEX_LIGHT
-    vLight = uAmbient + uSunColour * max(dot(normalize(vNormal), uSunDir), 0.0);
+    vLight = uUnlit != 0 ? vec3(1.0) : uAmbient + uSunColour * max(dot(normalize(vNormal), uSunDir), 0.0);
+    float rut = mix(1.0 - uRutDarkening, 1.0, clamp(aColour.a, 0.0, 1.0));
+    vColour = uColourUse == 0 ? aColour : (uColourUse == 1 ? vec4(1.0) : vec4(rut, rut, rut, 1.0));
 #else
     vLight = vec3(1.0);
-#endif
     vColour = aColour;
+#endif
     vTint = aTint;
     gl_Position = uViewProj * w;
 }
@@ -273,12 +288,14 @@ in vec4 vRect;
 flat in vec4 vColour;
 flat in vec2 vShape;
 out vec4 fragColour;
-uniform sampler2D uTexture;
+uniform sampler2D uTexture;  // pictures (RGBA)
+uniform sampler2D uAtlas;    // glyph coverage (one channel)
 void main() {
-    // One read for every mode and selects rather than branches: a software renderer would take
-    // every side of them on every pixel anyway.
+    // Selects rather than branches: a software renderer would take every side of them on every
+    // pixel anyway. Two units, always bound, so one compiled variant serves pictures and text.
     vec4 t = texture(uTexture, vUv);
-    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : (vShape.y > 0.5 ? t : vec4(1.0)));
+    float g = texture(uAtlas, vUv).r;
+    vec4 c = vColour * (vShape.y > 1.5 ? vec4(1.0, 1.0, 1.0, g) : (vShape.y > 0.5 ? t : vec4(1.0)));
     float radius = vShape.x;
     vec2 q = abs(vRect.xy) - vRect.zw + vec2(radius);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;

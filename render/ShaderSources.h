@@ -26,5 +26,8 @@ std::string withDefines(std::string_view source, std::string_view defines);
 std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
 // Its vertex shader: with no glint and no local lights the sun is taken at the vertices.
 std::string litVertexVariant(bool lit, bool wet, int localLights);
+// Whether a style is drawn by the per-vertex program (unlit meshes too): that program is built as
+// litVariant(fog, 0, true, false, 0) and takes the colour use and lighting as uniforms.
+bool litPerVertex(bool lit, bool wet, int localLights);
 
 }  // namespace render::shaders

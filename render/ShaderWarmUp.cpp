@@ -18,27 +18,28 @@ void warmUpShaders(Renderer& renderer) {
     const int width = window.width(), height = window.height();
 
     // What the first frame of a level draws: opaque meshes under the sky, in linear fog, lit by the
-    // sun and a lamp. Lines, particles, flares and see-through meshes each cost a compile of their
-    // own and are left to the frame that first has them.
+    // sun at their vertices, with vertex colours, ruts (the ground) or unlit (the markers). Lamps,
+    // lines, particles, flares and see-through meshes each cost a compile of their own and are
+    // left to the frame that first has them.
     ViewSetup view;
     view.projection = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.3f, 100.0f);
     view.background = BackgroundMode::Sky;
     view.fog.mode = FogMode::Linear;
-    LightData sun, lamp;
-    lamp.kind = LightKind::Point;
-    lamp.position = {0, 1, -4};
-    const std::vector<LightData> lights{sun, lamp};
+    const std::vector<LightData> lights{LightData{}};
 
     platform::Mesh mesh("ShaderWarmUp");
     mesh.setVertices({{-1, 0, -5}, {1, 0, -5}, {0, 1, -5}});
     mesh.setTriangles({0, 1, 2});
 
+    MeshStyle ruts, unlit;
+    ruts.vertexColours = VertexColourUse::Ruts;
+    unlit.lit = false;
     WorldRenderer& world = renderer.sceneRenderer().world();
     world.begin(view, lights);
-    world.drawMesh(mesh, glm::mat4(1));
+    for (const MeshStyle& style : {MeshStyle{}, ruts, unlit}) world.drawMesh(mesh, glm::mat4(1), style);
     world.end();
 
-    // The interface: fills and pictures (RGBA), and text (a one-channel atlas).
+    // The interface: fills, pictures (RGBA) and text (a one-channel atlas), one variant for all.
     const uint8_t coverage = 255;
     const Texture glyphs(Texture::Format::Alpha, 1, 1, &coverage);
     Canvas2D& canvas = renderer.canvasRenderer().canvas();

@@ -51,10 +51,15 @@ WorldRenderer::~WorldRenderer() {
 WorldRenderer::LitVariant* WorldRenderer::litFor(FogMode fog, VertexColourUse colours, bool lit, bool wet,
                                                  int localLights) {
     const int f = std::clamp(static_cast<int>(fog), 0, 3);
-    const int c = std::clamp(static_cast<int>(colours), 0, 2);
+    int c = std::clamp(static_cast<int>(colours), 0, 2);
     // Unlit meshes have neither glint nor lights.
     wet = wet && lit;
     localLights = lit ? std::clamp(localLights, 0, shaders::kMaxLights) : 0;
+    if (shaders::litPerVertex(lit, wet, localLights)) {
+        // One program for all of these; drawInstances gives it the style.
+        c = 0;
+        lit = true;
+    }
     LitVariant& v =
         litVariants_[(((f * 3 + c) * 2 + lit) * 2 + wet) * (shaders::kMaxLights + 1) + localLights];
     if (!v.shader)
@@ -382,6 +387,10 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count, co
     }
     useLit(*v);
     const Shader& s = *v->shader;
+    if (shaders::litPerVertex(st.lit, wetness > 0, std::popcount(mask))) {
+        s.set("uColourUse", static_cast<int>(st.vertexColours));
+        s.set("uUnlit", st.lit ? 0 : 1);
+    }
     if (st.vertexColours == VertexColourUse::Ruts) s.set("uRutDarkening", st.rutDarkening);
     if (wetness > 0) s.set("uWetness", wetness);
     if (mask != 0 && mask != v->lightsInUse) {

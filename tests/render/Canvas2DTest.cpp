@@ -94,3 +94,29 @@ TEST_F(CanvasFixture, RotatedImageTurnsClockwise) {
     EXPECT_EQ(b.at(200, 60).r, 255);
     EXPECT_EQ(b.at(120, 150).r, 0);
 }
+
+// Pictures and glyphs are read from units of their own: text between two images joins the open
+// batch, and only a change of picture starts a new one, each image keeping its own picture.
+TEST_F(CanvasFixture, TextJoinsTheOpenBatchAndAChangeOfPictureStartsANewOne) {
+    auto font = Font::regular();
+    ASSERT_TRUE(font);
+    Bitmap red(1, 1), blue(1, 1);
+    red.set(0, 0, {255, 0, 0, 255});
+    blue.set(0, 0, {0, 0, 255, 255});
+    Texture redTex(red), blueTex(blue);
+    TextStyle s;
+    s.size = 28;
+    canvas->begin(window->width(), window->height());
+    canvas->image(redTex, {10, 10, 50, 50});
+    TextLayout l = canvas->text(*font, "Loghaul", {80, 10, 300, 50}, s);
+    canvas->image(redTex, {10, 70, 50, 50});
+    canvas->image(blueTex, {10, 130, 50, 50});
+    canvas->end();
+    Bitmap b = Screenshot::capture(*window);
+    EXPECT_EQ(canvas->drawCalls(), 2);
+    EXPECT_EQ(b.at(35, 35), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(b.at(35, 95), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(b.at(35, 155), (Rgba{0, 0, 255, 255}));
+    EXPECT_TRUE(l.fits);
+    EXPECT_GT(countPixels(b, {80, 10, 300, 50}, [](Rgba c) { return c.r > 200 && c.g > 200; }), 100);
+}

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/graphics/Mesh.h"
 #include "platform/graphics/Primitives.h"
 #include "render/Screenshot.h"
 #include "render/Window.h"
@@ -57,4 +62,62 @@ TEST(WorldRenderer, BoxOverGroundUnderSky) {
     EXPECT_GT(top.b, top.r);  // sky
     Rgba bottom = b.at(160, 235);
     EXPECT_GT(bottom.g, bottom.r);  // grass
+}
+
+// The styles lit at their vertices (vertex colours, ruts, colours ignored) and the unlit ones are
+// drawn by one shared program that takes the style per draw: side by side in one frame, each
+// keeps its own colour.
+TEST(WorldRenderer, StylesSharingTheVertexLitProgramKeepTheirColours) {
+    auto w = openOrSkip(320, 240);
+    if (!w) GTEST_SKIP() << "no OpenGL 3.3 context could be created";
+    WorldRenderer r;
+    ASSERT_TRUE(r.valid());
+    ViewSetup v;  // clip space is the world: the quads face the eye
+    v.ambient = glm::vec3(0.2f, 0.3f, 0.1f);
+    LightData sun;
+    sun.direction = glm::vec3(0, 0, 1);  // straight at the quads
+    sun.colour = glm::vec3(0.5f, 0.4f, 0.6f);
+    const glm::vec3 light = v.ambient + sun.colour;
+    const glm::vec4 colour(0.8f, 0.6f, 0.4f, 0.5f);  // alpha: how far a rut is from fully pressed
+    const glm::vec4 tint(0.9f, 0.7f, 1.0f, 1.0f);
+    struct Case {
+        const char* name;
+        VertexColourUse colours;
+        bool lit;
+        glm::vec3 expected;
+    };
+    const float rut = 1.0f - 0.55f * (1.0f - colour.a);
+    const Case cases[] = {
+        {"vertex colours", VertexColourUse::Multiply, true, glm::vec3(tint * colour) * light},
+        {"colours ignored", VertexColourUse::Ignore, true, glm::vec3(tint) * light},
+        {"ruts", VertexColourUse::Ruts, true, glm::vec3(tint) * rut * light},
+        {"unlit", VertexColourUse::Multiply, false, glm::vec3(tint * colour)},
+        {"unlit ruts", VertexColourUse::Ruts, false, glm::vec3(tint) * rut},
+    };
+    std::vector<std::unique_ptr<platform::Mesh>> quads;
+    w->beginFrame();
+    r.begin(v, {sun});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x0 = -1.0f + 0.4f * static_cast<float>(i), x1 = x0 + 0.3f;
+        auto& q = quads.emplace_back(std::make_unique<platform::Mesh>(cases[i].name));
+        q->setVertices({{x0, -0.5f, 0}, {x1, -0.5f, 0}, {x1, 0.5f, 0}, {x0, 0.5f, 0}});
+        q->setNormals(std::vector<glm::vec3>(4, glm::vec3(0, 0, -1)));
+        q->setColours(std::vector<glm::vec4>(4, colour));
+        q->setTriangles({0, 1, 2, 0, 2, 3});
+        MeshStyle style;
+        style.tint = tint;
+        style.vertexColours = cases[i].colours;
+        style.lit = cases[i].lit;
+        r.drawMesh(*q, glm::mat4(1), style);
+    }
+    r.end();
+    const Bitmap b = Screenshot::capture(*w);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int x = static_cast<int>((0.4f * static_cast<float>(i) + 0.15f) * 0.5f * 320.0f);
+        const Rgba got = b.at(x, 120);
+        const glm::vec3 want = glm::clamp(cases[i].expected, 0.0f, 1.0f) * 255.0f;
+        EXPECT_NEAR(got.r, want.r, 1.5) << cases[i].name;
+        EXPECT_NEAR(got.g, want.g, 1.5) << cases[i].name;
+        EXPECT_NEAR(got.b, want.b, 1.5) << cases[i].name;
+    }
 }
