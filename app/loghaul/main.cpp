@@ -1,6 +1,8 @@
 // The game: parses the command line, sets up the engine and the game scene, and runs the frame
 // loop in a window, headless at a fixed step, or for one screenshot.
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -118,6 +121,9 @@ class BackgroundLoad {
     void join() {
         thread_.join();
         if (error_) std::rethrow_exception(error_);
+        // The build and the shader compiles free more than they keep; hand those pages back
+        // before the first frame adds its own.
+        ::malloc_trim(0);
     }
 
   private:
@@ -229,7 +235,8 @@ int runScreenshot(const app::Options& o) {
     // Started once the window is open: opening it loads the GL driver, which a build running
     // alongside only slows down.
     BackgroundLoad load(engine, firstScene);
-    render::Renderer renderer(*window);
+    auto drawing = std::make_unique<render::Renderer>(*window);
+    render::Renderer& renderer = *drawing;
     if (!renderer.valid()) {
         std::cerr << "loghaul: the renderer could not be set up\n";
         return 1;
@@ -268,13 +275,17 @@ int runScreenshot(const app::Options& o) {
     // Start-up benchmarks read this line: the frame is on screen; the PNG is not part of it.
     std::printf("presented: %.1f ms after start\n", msSinceStart());
     std::fflush(stdout);
-    const bool saved = picture.savePng(o.screenshot);
+    // The scene, the renderer and the driver are let go before the encoding, so the encoder's
+    // buffers do not come on top of them at the process's peak.
     engine.shutdown();
+    drawing.reset();
+    window.reset();
+    const bool saved = picture.savePng(o.screenshot);
     if (!saved) {
         std::cerr << "loghaul: could not write " << o.screenshot << "\n";
         return 1;
     }
-    std::printf("screenshot: %s (%dx%d)\n", o.screenshot.c_str(), window->width(), window->height());
+    std::printf("screenshot: %s (%dx%d)\n", o.screenshot.c_str(), picture.width, picture.height);
     return 0;
 }
 
