@@ -24,7 +24,8 @@ std::string withDefines(std::string_view source, std::string_view defines);
 // The lit fragment shader for one style: a software renderer runs every side of a branch on every
 // pixel, so colour use, lighting, wetness and the local light loop are chosen when it is built.
 std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
-// Its vertex shader: with no glint and no local lights the sun is taken at the vertices.
-std::string litVertexVariant(bool lit, bool wet, int localLights);
+// Its vertex shader: with no glint and no local lights the colour, the sun and the fog are taken
+// at the vertices.
+std::string litVertexVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
 
 }  // namespace render::shaders

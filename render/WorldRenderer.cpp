@@ -58,7 +58,7 @@ WorldRenderer::LitVariant* WorldRenderer::litFor(FogMode fog, VertexColourUse co
     LitVariant& v =
         litVariants_[(((f * 3 + c) * 2 + lit) * 2 + wet) * (shaders::kMaxLights + 1) + localLights];
     if (!v.shader)
-        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(lit, wet, localLights),
+        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(f, c, lit, wet, localLights),
                                             shaders::litVariant(f, c, lit, wet, localLights));
     return v.shader->valid() ? &v : nullptr;
 }
@@ -461,7 +461,17 @@ void WorldRenderer::end() {
     ++frame_;
     litInUse_ = nullptr;
     selectFrameLights();
-    for (const Batch& b : batches_) drawInstances(*b.first, b.start, b.count, b.lo, b.hi);
+    // The opaque world goes to the driver in parts: a software rasteriser starts filling pixels
+    // for one part while this thread shades and bins the vertices of the next (without, it bins
+    // the whole frame first and then waits for the pixels). To a GPU driver a flush is cheap.
+    long long flushedAt = 0;
+    for (const Batch& b : batches_) {
+        drawInstances(*b.first, b.start, b.count, b.lo, b.hi);
+        if (stats_.triangles - flushedAt >= kTrianglesPerFlush) {
+            flushedAt = stats_.triangles;
+            glFlush();
+        }
+    }
     litInUse_ = nullptr;
 
     drawSky();
@@ -487,6 +497,8 @@ void WorldRenderer::end() {
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+    // The world's last part fills while the interface is drawn over it.
+    glFlush();
     meshes_.endFrame();
 }
 

@@ -132,6 +132,7 @@ class WorldRenderer {
     glm::vec3 sunDir_{0, 1, 0}, sunColour_{0};
     std::vector<MeshItem> opaque_, blended_;
     std::vector<Batch> batches_;
+    static constexpr long long kTrianglesPerFlush = 10000;
     std::vector<Instance> instances_;
     std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;
     RenderStats stats_;
