@@ -291,6 +291,7 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
         GameObject& o = scene.create(full[k]->name(), &batches.transform());
         auto& r = o.addComponent<MeshRenderer>(full[k]);
         r.hiddenPastFog = true;
+        r.backFacesHidden = true;
         for (size_t l = 0; l < far.size(); ++l)
             if (k < far[l]->size()) r.lods.push_back({(*far[l])[k], kForestLods[l].distance});
     }

@@ -137,6 +137,7 @@ class WorldRenderer {
     std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;
     RenderStats stats_;
     bool inFrame_ = false;
+    bool culling_ = false;  // GL_CULL_FACE as last set
 };
 
 }  // namespace render

@@ -36,6 +36,9 @@ class MeshRenderer : public Component {
     // Not drawn while the linear fog's end is nearer than its bounds: for things that stand on
     // ground the fog turns fully into fog colour there too. Drawing only.
     bool hiddenPastFog = false;
+    // Its meshes (and their stand-ins) are closed enough that no face turned from the eye is ever
+    // seen (clockwise from outside, as every mesh of the game): those faces are not drawn at all. Drawing only.
+    bool backFacesHidden = false;
 
     // Drawn this frame: visible, active and enabled, with a mesh.
     bool drawable() const { return visible && mesh && isActiveAndEnabled(); }
