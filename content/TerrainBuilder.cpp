@@ -98,17 +98,13 @@ GameObject& TerrainBuilder::build(Scene& scene, GameContent& content, Transform*
         o.layer = layers::Ground;
         auto& r = o.addComponent<MeshRenderer>(chunks[k]);
         r.wettable = true;
-        // Ground is only ever seen from above: the slopes turned away are hidden behind the crests.
-        r.backFacesHidden = true;
         for (const ChunkLod& lod : kChunkLods) {
             const GameContent::Meshes& coarse = coarseChunks(content, lod.step);
             if (k < coarse.size()) r.lods.push_back({coarse[k], lod.distance});
         }
     }
     GameObject& plain = scene.create("OuterPlain", &root.transform());
-    auto& outer = plain.addComponent<MeshRenderer>(outerPlain(content.map()));
-    outer.wettable = true;
-    outer.backFacesHidden = true;
+    plain.addComponent<MeshRenderer>(outerPlain(content.map())).wettable = true;
     return root;
 }
 
@@ -155,7 +151,6 @@ GameObject& TerrainBuilder::buildMud(Scene& scene, GameContent& content, Transfo
         auto& r = patch.addComponent<MeshRenderer>(mesh, glm::vec4(0.33f, 0.24f, 0.15f, 1));
         r.wettable = true;
         r.vertexColours = VertexColourUse::Ruts;
-        r.backFacesHidden = true;
         auto& c = patch.addComponent<MeshCollider>();
         c.setMesh(mesh);
         c.friction = 0.5f;
