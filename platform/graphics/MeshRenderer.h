@@ -37,7 +37,7 @@ class MeshRenderer : public Component {
     // ground the fog turns fully into fog colour there too. Drawing only.
     bool hiddenPastFog = false;
     // Its meshes (and their stand-ins) are closed enough that no face turned from the eye is ever
-    // seen (clockwise from outside, as every mesh of the game): those faces are not drawn at all. Drawing only.
+    // seen (the game's faces are clockwise from outside): those are not drawn. Drawing only.
     bool backFacesHidden = false;
 
     // Drawn this frame: visible, active and enabled, with a mesh.
