@@ -213,6 +213,8 @@ std::array<std::shared_ptr<Mesh>, 3> farTreeModels(int sides, bool coarse) {
 }
 
 // The batches' far views: from each distance (eye to the square's bounds), trees of fewer sides.
+// From 300 m a crown is a three-sided cone: a tree there is a few pixels tall and its outline
+// the same to within a pixel.
 struct ForestLod {
     const char* key;
     int sides;
@@ -220,7 +222,7 @@ struct ForestLod {
     float distance;
 };
 constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
-                                     {"ForestBatchesFar", 5, true, 300.0f}};
+                                     {"ForestBatchesFar", 3, true, 300.0f}};
 
 // The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
 // `name` and the square: `add` puts one tree's `perTree` corners (`perTreeVertices` of them
@@ -307,6 +309,7 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
         GameObject& o = scene.create(full[k]->name(), &batches.transform());
         auto& r = o.addComponent<MeshRenderer>(full[k]);
         r.hiddenPastFog = true;
+        r.backFacesHidden = true;
         for (size_t l = 0; l < far.size(); ++l)
             if (k < far[l]->size()) r.lods.push_back({(*far[l])[k], kForestLods[l].distance});
     }

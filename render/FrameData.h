@@ -45,6 +45,7 @@ struct MeshStyle {
     bool lit = true;
     float rutDarkening = 0.55f;  // how dark a fully pressed rut gets (Ruts mode)
     bool wettable = false;       // the view's wetness shows on it
+    bool cullBackFaces = false;  // faces turned from the eye are never seen: not drawn
 };
 
 struct Sprite {

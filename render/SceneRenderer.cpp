@@ -110,6 +110,7 @@ void SceneRenderer::renderCamera(Scene& scene, Camera& camera, int width, int he
         style.vertexColours = m->vertexColours;
         style.rutDarkening = m->rutDarkening;
         style.wettable = m->wettable;
+        style.cullBackFaces = m->backFacesHidden;
         const glm::mat4 model = m->transform().localToWorld();
         if (const Mesh* mesh = meshToDraw(*m, model, view)) world_.drawMesh(*mesh, model, style);
     }

@@ -14,25 +14,29 @@ namespace render::shaders {
     "}\n"                                                                                        \
     "float fogExp(float d) { return exp(-uFogParams.z * d); }\n"                                 \
     "float fogExp2(float d) { float k = uFogParams.z * d; return exp(-k * k); }\n"               \
-    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                      \
+    "float fogFactor(vec3 world) {\n" /* 1 clear, 0 all fog */                                   \
     "#if !defined(FOG_MODE)\n"                                                                   \
-    "    if (uFogMode == 0) return c;\n"                                                         \
+    "    if (uFogMode == 0) return 1.0;\n"                                                       \
     "    float d = length(world - uEye);\n"                                                      \
-    "    float f = uFogMode == 1 ? fogLinear(d) : (uFogMode == 2 ? fogExp(d) : fogExp2(d));\n"   \
+    "    return uFogMode == 1 ? fogLinear(d) : (uFogMode == 2 ? fogExp(d) : fogExp2(d));\n"      \
     "#elif FOG_MODE == 0\n"                                                                      \
-    "    return c;\n"                                                                            \
+    "    return 1.0;\n"                                                                          \
     "#else\n"                                                                                    \
     "    float d = length(world - uEye);\n"                                                      \
     "#if FOG_MODE == 1\n"                                                                        \
-    "    float f = fogLinear(d);\n"                                                              \
+    "    return fogLinear(d);\n"                                                                 \
     "#elif FOG_MODE == 2\n"                                                                      \
-    "    float f = fogExp(d);\n"                                                                 \
+    "    return fogExp(d);\n"                                                                    \
     "#else\n"                                                                                    \
-    "    float f = fogExp2(d);\n"                                                                \
+    "    return fogExp2(d);\n"                                                                   \
     "#endif\n"                                                                                   \
     "#endif\n"                                                                                   \
-    "#if !defined(FOG_MODE) || FOG_MODE != 0\n"                                                  \
-    "    return mix(uFogColour, c, f);\n"                                                        \
+    "}\n"                                                                                        \
+    "vec3 applyFog(vec3 c, vec3 world) {\n"                                                      \
+    "#if defined(FOG_MODE) && FOG_MODE == 0\n"                                                   \
+    "    return c;\n"                                                                            \
+    "#else\n"                                                                                    \
+    "    return mix(uFogColour, c, fogFactor(world));\n"                                         \
     "#endif\n"                                                                                   \
     "}\n"
 
@@ -47,36 +51,40 @@ std::string withFogMode(std::string_view source, int mode) {
     return withDefines(source, "#define FOG_MODE " + std::to_string(mode) + "\n");
 }
 
+// Nothing of the pixel's own position or normal is needed: the colour, the sun and the fog are
+// taken at the vertices and only interpolated (the low-poly meshes are flat-shaded, so only
+// smooth ground can differ, and by little).
 bool litPerVertex(bool lit, bool wet, int localLights) {
     return !lit || (!wet && localLights == 0);
 }
 
-std::string litVertexVariant(bool lit, bool wet, int localLights) {
-    return litPerVertex(lit, wet, localLights) ? withDefines(litVertex, "#define VERTEX_LIGHT\n") : litVertex;
-}
+namespace {
 
-std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
-    const bool perVertex = litPerVertex(lit, wet, localLights);
-    if (perVertex) {
-        // Its vertex shader applies the colour use and the lighting.
-        colourUse = 0;
-        lit = true;
-        wet = false;
-        localLights = 0;
-    }
-    std::string d = perVertex ? "#define VERTEX_LIGHT\n" : "";
-    d += "#define FOG_MODE " + std::to_string(fogMode) + "\n";
+std::string styleDefines(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
+    // Every style shaded at the vertices shares one program per fog mode: the colour use and the
+    // lighting come as uniforms, paid per vertex, instead of a program (and its compiles) each.
+    if (litPerVertex(lit, wet, localLights))
+        return "#define VERTEX_SHADED\n#define FOG_MODE " + std::to_string(fogMode) + "\n";
+    std::string d = "#define FOG_MODE " + std::to_string(fogMode) + "\n";
     d += "#define COLOUR_USE " + std::to_string(colourUse) + "\n";
     d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
     d += std::string("#define WET ") + (wet ? "1" : "0") + "\n";
     d += "#define LOCAL_LIGHTS " + std::to_string(localLights) + "\n";
-    return withDefines(litFragment, d);
+    return d;
+}
+}  // namespace
+
+std::string litVertexVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
+    return withDefines(litVertex, styleDefines(fogMode, colourUse, lit, wet, localLights));
 }
 
-const char* const litVertex = R"(#version 330 core
-// VERTEX_LIGHT: the sun and the ambient light are taken at the vertices (no glint, no local lights).
-// Every style lit that way, and every unlit one, shares that one program: the colour use and the
-// lighting come as uniforms, paid per vertex, instead of a program (and its compiles) each.
+std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights) {
+    return withDefines(litFragment, styleDefines(fogMode, colourUse, lit, wet, localLights));
+}
+
+const char* const litVertex = "#version 330 core\n" LOGHAUL_FOG_GLSL R"(
+// VERTEX_SHADED: colour, sun, ambient light and fog at the vertices (no glint, no local lights):
+// the fewer values a software rasteriser interpolates, the less it pays per triangle and pixel.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -88,29 +96,33 @@ uniform mat4 uViewProj;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
-#ifdef VERTEX_LIGHT
+uniform float uRutDarkening;
+#ifdef VERTEX_SHADED
 uniform int uColourUse;  // 0 multiply, 1 ignore, 2 ruts
 uniform int uUnlit;
-uniform float uRutDarkening;
-#endif
+out vec4 vShade;
+out float vFog;
+#else
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
 out vec4 vColour;
 flat out vec4 vTint;
+#endif
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
+#ifdef VERTEX_SHADED
+    float rut = mix(1.0 - uRutDarkening, 1.0, clamp(aColour.a, 0.0, 1.0));
+    vec4 colour = uColourUse == 0 ? aColour : (uColourUse == 1 ? vec4(1.0) : vec4(rut, rut, rut, 1.0));
+    vec3 light = uUnlit != 0 ? vec3(1.0)
+                             : uAmbient + uSunColour * max(dot(normalize(aNormalMatrix * aNormal), uSunDir), 0.0);
+    vShade = aTint * colour * vec4(light, 1.0);
+    vFog = fogFactor(w.xyz);
+#else
     vWorld = w.xyz;
     vNormal = aNormalMatrix * aNormal;
-#ifdef VERTEX_LIGHT
-    vLight = uUnlit != 0 ? vec3(1.0) : uAmbient + uSunColour * max(dot(normalize(vNormal), uSunDir), 0.0);
-    float rut = mix(1.0 - uRutDarkening, 1.0, clamp(aColour.a, 0.0, 1.0));
-    vColour = uColourUse == 0 ? aColour : (uColourUse == 1 ? vec4(1.0) : vec4(rut, rut, rut, 1.0));
-#else
-    vLight = vec3(1.0);
     vColour = aColour;
-#endif
     vTint = aTint;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -132,11 +144,15 @@ const char* const litFragment =
 #ifndef LOCAL_LIGHTS
 #define LOCAL_LIGHTS 0
 #endif
+#ifdef VERTEX_SHADED
+in vec4 vShade;
+in float vFog;
+#else
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLight;
 in vec4 vColour;
 flat in vec4 vTint;
+#endif
 out vec4 fragColour;
 uniform float uRutDarkening;
 uniform float uWetness;   // 0 dry, 1 soaked
@@ -147,6 +163,15 @@ uniform vec4 uLightPos[MAX_LIGHTS];     // xyz position, w: 1 / range^2
 uniform vec4 uLightDir[MAX_LIGHTS];     // xyz travel direction, w: cos of the outer half angle
 uniform vec4 uLightColour[MAX_LIGHTS];  // rgb colour * intensity, a: 1 / (cos inner - cos outer)
 
+#ifdef VERTEX_SHADED
+void main() {
+#if FOG_MODE == 0
+    fragColour = vShade;
+#else
+    fragColour = vec4(mix(uFogColour, vShade.rgb, vFog), vShade.a);
+#endif
+}
+#else
 void main() {
     vec4 base = vTint;
 #if COLOUR_USE == 0
@@ -160,9 +185,7 @@ void main() {
 #else
     vec3 c = base.rgb;
 #endif
-#if LIT && defined(VERTEX_LIGHT)
-    c *= vLight;
-#elif LIT
+#if LIT
     vec3 n = normalize(vNormal);
     vec3 light = uAmbient + uSunColour * max(dot(n, uSunDir), 0.0);
 #if LOCAL_LIGHTS
@@ -191,6 +214,7 @@ void main() {
 #endif
     fragColour = vec4(applyFog(c, vWorld), base.a);
 }
+#endif
 )";
 
 const char* const skyVertex = R"(#version 330 core

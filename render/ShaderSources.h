@@ -24,10 +24,11 @@ std::string withDefines(std::string_view source, std::string_view defines);
 // The lit fragment shader for one style: a software renderer runs every side of a branch on every
 // pixel, so colour use, lighting, wetness and the local light loop are chosen when it is built.
 std::string litVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
-// Its vertex shader: with no glint and no local lights the sun is taken at the vertices.
-std::string litVertexVariant(bool lit, bool wet, int localLights);
-// Whether a style is drawn by the per-vertex program (unlit meshes too): that program is built as
-// litVariant(fog, 0, true, false, 0) and takes the colour use and lighting as uniforms.
+// Its vertex shader: with no glint and no local lights the colour, the sun and the fog are taken
+// at the vertices.
+std::string litVertexVariant(int fogMode, int colourUse, bool lit, bool wet, int localLights);
+// Whether a style is drawn by the per-vertex program (unlit meshes too): one program per fog mode,
+// built as litVariant(fog, 0, true, false, 0), that takes the colour use and lighting as uniforms.
 bool litPerVertex(bool lit, bool wet, int localLights);
 
 }  // namespace render::shaders

@@ -63,7 +63,7 @@ WorldRenderer::LitVariant* WorldRenderer::litFor(FogMode fog, VertexColourUse co
     LitVariant& v =
         litVariants_[(((f * 3 + c) * 2 + lit) * 2 + wet) * (shaders::kMaxLights + 1) + localLights];
     if (!v.shader)
-        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(lit, wet, localLights),
+        v.shader = std::make_unique<Shader>("lit", shaders::litVertexVariant(f, c, lit, wet, localLights),
                                             shaders::litVariant(f, c, lit, wet, localLights));
     return v.shader->valid() ? &v : nullptr;
 }
@@ -333,12 +333,13 @@ void WorldRenderer::batchOpaque() {
     // where its nearest copy would.
     std::stable_sort(opaque_.begin(), opaque_.end(),
                      [](const MeshItem& a, const MeshItem& b) { return a.distance < b.distance; });
-    using Key = std::tuple<const platform::Mesh*, int, bool, float, bool>;
+    using Key = std::tuple<const platform::Mesh*, int, bool, float, bool, bool>;
     std::map<Key, size_t> index;
     std::vector<std::vector<const MeshItem*>> members;
     for (const MeshItem& item : opaque_) {
         const MeshStyle& st = item.style;
-        Key key{item.mesh, static_cast<int>(st.vertexColours), st.lit, st.rutDarkening, st.wettable};
+        Key key{item.mesh,       static_cast<int>(st.vertexColours), st.lit, st.rutDarkening, st.wettable,
+                st.cullBackFaces};
         auto [it, added] = index.try_emplace(key, members.size());
         if (added) members.emplace_back();
         members[it->second].push_back(&item);
@@ -408,6 +409,15 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count, co
         glUniform4fv(s.location("uLightDir[0]"), n, &dir[0].x);
         glUniform4fv(s.location("uLightColour[0]"), n, &col[0].x);
     }
+    if (st.cullBackFaces != culling_) {
+        // Half the faces of a closed mesh look away: a software rasteriser drops them before
+        // binning instead of depth testing every pixel of them.
+        culling_ = st.cullBackFaces;
+        if (culling_)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+    }
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = static_cast<size_t>(start) * sizeof(Instance);
@@ -454,6 +464,9 @@ void WorldRenderer::end() {
         return;
     }
     glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    culling_ = false;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     clearBackground();
@@ -470,8 +483,20 @@ void WorldRenderer::end() {
     ++frame_;
     litInUse_ = nullptr;
     selectFrameLights();
-    for (const Batch& b : batches_) drawInstances(*b.first, b.start, b.count, b.lo, b.hi);
+    // The opaque world goes to the driver in parts: a software rasteriser starts filling pixels
+    // for one part while this thread shades and bins the vertices of the next (without, it bins
+    // the whole frame first and then waits for the pixels). To a GPU driver a flush is cheap.
+    long long flushedAt = 0;
+    for (const Batch& b : batches_) {
+        drawInstances(*b.first, b.start, b.count, b.lo, b.hi);
+        if (stats_.triangles - flushedAt >= kTrianglesPerFlush) {
+            flushedAt = stats_.triangles;
+            glFlush();
+        }
+    }
     litInUse_ = nullptr;
+    glDisable(GL_CULL_FACE);
+    culling_ = false;
 
     drawSky();
     // Lines write depth so that a rope hides what is behind it.
@@ -495,7 +520,11 @@ void WorldRenderer::end() {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    culling_ = false;
     glBindVertexArray(0);
+    // The world's last part fills while the interface is drawn over it.
+    glFlush();
     meshes_.endFrame();
 }
 

@@ -132,10 +132,12 @@ class WorldRenderer {
     glm::vec3 sunDir_{0, 1, 0}, sunColour_{0};
     std::vector<MeshItem> opaque_, blended_;
     std::vector<Batch> batches_;
+    static constexpr long long kTrianglesPerFlush = 10000;
     std::vector<Instance> instances_;
     std::vector<UnlitVertex> lineVerts_, spriteVerts_, flareVerts_;
     RenderStats stats_;
     bool inFrame_ = false;
+    bool culling_ = false;  // GL_CULL_FACE as last set
 };
 
 }  // namespace render

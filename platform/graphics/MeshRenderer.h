@@ -36,6 +36,9 @@ class MeshRenderer : public Component {
     // Not drawn while the linear fog's end is nearer than its bounds: for things that stand on
     // ground the fog turns fully into fog colour there too. Drawing only.
     bool hiddenPastFog = false;
+    // Its meshes (and their stand-ins) are closed enough that no face turned from the eye is ever
+    // seen (the game's faces are clockwise from outside): those are not drawn. Drawing only.
+    bool backFacesHidden = false;
 
     // Drawn this frame: visible, active and enabled, with a mesh.
     bool drawable() const { return visible && mesh && isActiveAndEnabled(); }

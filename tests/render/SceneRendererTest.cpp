@@ -410,3 +410,36 @@ TEST_F(SceneFixture, AMeshThatCanBeMadeAgainDropsItsDataOnceUploadedAndDrawsTheS
         EXPECT_EQ(differ, 0);
     }
 }
+
+TEST_F(SceneFixture, AMeshWithHiddenBackFacesShowsOnlyTheFacesTurnedToTheEye) {
+    // A blue square between the eye and the box, facing the eye or turned away.
+    GameObject& sheet = engine.scene().create("Sheet");
+    const glm::vec3 eye = camera->transform().position(), at = box->transform().position();
+    sheet.transform().setPosition(glm::mix(eye, at, 0.5f));
+    auto& square = sheet.addComponent<MeshRenderer>(Primitives::plane(3, 3), glm::vec4(0.1f, 0.2f, 0.9f, 1));
+    square.lit = false;
+    auto blue = [&] {
+        return count(frame(""), [](Rgba c) { return c.b > 150 && c.b > 2 * c.r && c.b > 2 * c.g; });
+    };
+    struct Case {
+        float tilt;  // the plane faces up; -90 about x turns it to the eye (which looks along +z)
+        bool hidden;
+        bool seen;
+    };
+    for (const Case& c :
+         {Case{-90, false, true}, Case{90, false, true}, Case{-90, true, true}, Case{90, true, false}}) {
+        sheet.transform().setEulerAngles(glm::vec3(c.tilt, 0, 0));
+        square.backFacesHidden = c.hidden;
+        if (c.seen)
+            EXPECT_GT(blue(), 2000) << "tilt " << c.tilt << " hidden " << c.hidden;
+        else
+            EXPECT_EQ(blue(), 0) << "tilt " << c.tilt << " hidden " << c.hidden;
+    }
+    // A closed mesh looks the same without its back faces.
+    square.visible = false;
+    const Bitmap whole = frame("");
+    box->backFacesHidden = true;
+    const Bitmap culled = frame("");
+    EXPECT_EQ(count(whole, reddish), count(culled, reddish));
+    EXPECT_GT(count(culled, reddish), 2000);
+}
