@@ -14,6 +14,7 @@
 
 #include "data/GameData.h"
 #include "data/SaveFormat.h"
+#include "data/nrbf/Reader.h"
 #include "data/nrbf/Utf8.h"
 
 namespace loghaul {
@@ -161,6 +162,17 @@ struct In {
     const std::uint8_t* p;
     const std::uint8_t* end;
     bool ok = true;
+    // The general reader refuses a stream whose graph would take more than its budget: the
+    // graph's objects and values are counted here at well over what they cost it, so a stream
+    // taken here never comes near that budget (nor does what this reader makes of it).
+    std::uint64_t budget = 0;
+
+    void charge(std::uint64_t objects, std::uint64_t values, std::uint64_t bytes = 0) {
+        const std::uint64_t cost = objects * kCostPerObject + values * kCostPerValue + bytes;
+        if (cost > budget) ok = false;
+        budget -= ok ? cost : 0;
+    }
+    static constexpr std::uint64_t kCostPerObject = 192, kCostPerValue = 64;
 
     std::size_t left() const { return static_cast<std::size_t>(end - p); }
     bool has(std::size_t n) {
@@ -355,10 +367,15 @@ void GameData::toStream(const GameData& o, nrbf::GatheredStream& out, std::strin
 std::shared_ptr<GameData> GameData::fromStream(std::span<const std::uint8_t> bytes) {
     const Records& r = records();
     In in{bytes.data(), bytes.data() + bytes.size()};
+    const nrbf::ReadLimits limits;
+    in.budget = limits.memoryPerByte * bytes.size() + limits.memoryBase;
     in.bytes(kHeader, sizeof kHeader);
     in.byte(kBinaryLibrary);
     in.int32(kLibraryId);
+    const std::size_t libraryAt = bytes.size() - in.left();
     in.text();
+    // The root and its arrays, the root's members, the class layouts and the library's name.
+    in.charge(5, 13, (std::uint64_t{64} << 10) + 2 * (bytes.size() - in.left() - libraryAt));
     in.byte(kClassWithMembersAndTypes);
     in.int32(kRootId);
     in.bytes(r.gameData);
@@ -387,6 +404,7 @@ std::shared_ptr<GameData> GameData::fromStream(std::span<const std::uint8_t> byt
     if (carsId) {
         // A reference or a single null per element: runs of nulls are left to the general reader.
         in.arrayHeader(carsId, r.carArray, length, 1);
+        in.charge(0, length);
         if (!in.ok) return nullptr;
         carThere.reserve(length);
         for (std::size_t i = 0; i < length && in.ok; ++i) {
@@ -396,9 +414,13 @@ std::shared_ptr<GameData> GameData::fromStream(std::span<const std::uint8_t> byt
             if (tag != kMemberReference) in.ok = false;
             in.int32(next++);
         }
+        // Each car with its type: two objects and twelve values.
+        in.charge(2 * static_cast<std::uint64_t>(next - firstCar),
+                  12 * static_cast<std::uint64_t>(next - firstCar));
     }
     if (positionsId) {
         in.arrayHeader(positionsId, r.vector3Array, length, 9 + 12);
+        in.charge(length, 4 * length);
         if (!in.ok) return nullptr;
         o->carPositions.emplace();
         o->carPositions->reserve(length);
@@ -411,6 +433,7 @@ std::shared_ptr<GameData> GameData::fromStream(std::span<const std::uint8_t> byt
     }
     if (rotationsId) {
         in.arrayHeader(rotationsId, r.quaternionArray, length, 9 + 16);
+        in.charge(length, 5 * length);
         if (!in.ok) return nullptr;
         o->carRotations.emplace();
         o->carRotations->reserve(length);

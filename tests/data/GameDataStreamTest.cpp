@@ -173,6 +173,26 @@ TEST(GameDataStream, DamagedProfilesAreTakenOnlyWhenTheGeneralReaderTakesThemThe
     EXPECT_GT(taken, 1000);
 }
 
+// A file of little but single nulls: a graph the general reader's memory budget refuses, which
+// this reader must not take either.
+TEST(GameDataStream, DeclinesWhatTheGeneralReadersMemoryBudgetRefuses) {
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{1} << 20}) {
+        GameData nulls;
+        nulls.cars.emplace(n, nullptr);
+        auto bytes = generalBytes(nulls, "L");
+        // The writer folds the nulls into one run record before the message end: one null each instead.
+        ASSERT_EQ(bytes[bytes.size() - 6], 14);
+        bytes.resize(bytes.size() - 6);
+        bytes.insert(bytes.end(), n, 10);
+        bytes.push_back(11);
+        bool refused = false;
+        const auto general = generalRead(bytes, &refused);
+        EXPECT_EQ(refused, n > 1000) << n;
+        EXPECT_EQ(GameData::fromStream(bytes) != nullptr, !refused) << n;
+        expectAgreement(bytes, std::to_string(n) + " nulls");
+    }
+}
+
 TEST(GameDataStream, SavesThroughTheSerializerReadBackTheSame) {
     TempFolder dir;
     const std::string path = (dir / "profile.dat").string();
