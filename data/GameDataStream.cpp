@@ -243,13 +243,13 @@ struct In {
             int32(meta);
         }
     }
-    void arrayHeader(std::int32_t id, const std::vector<std::uint8_t>& elementType, std::size_t& length,
+    void arrayHeader(std::int32_t id, const std::vector<std::uint8_t>& elementType, std::size_t& items,
                      std::size_t unit) {
         byte(kBinaryArray);
         int32(id);
         byte(0);
         int32(1);
-        length = this->length(unit);
+        items = length(unit);
         bytes(elementType);
     }
 };
