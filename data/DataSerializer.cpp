@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "data/nrbf/Reader.h"
 #include "platform/storage/AtomicFile.h"
@@ -14,9 +15,12 @@ nrbf::Graph& DataSerializer::scratchGraph() {
     return g;
 }
 
-namespace {
+nrbf::GatheredStream& DataSerializer::scratchStream() {
+    thread_local nrbf::GatheredStream s;
+    return s;
+}
 
-std::vector<std::uint8_t> fileBytes(const std::string& filePath) {
+std::vector<std::uint8_t> DataSerializer::fileBytes(const std::string& filePath) {
     std::string error;
     int number = 0;
     auto bytes = platform::readFile(filePath, &error, &number);
@@ -30,8 +34,6 @@ std::vector<std::uint8_t> fileBytes(const std::string& filePath) {
     return std::move(*bytes);
 }
 
-}  // namespace
-
 void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
     const std::vector<std::uint8_t> bytes = fileBytes(filePath);
     try {
@@ -41,30 +43,29 @@ void DataSerializer::readGraph(const std::string& filePath, nrbf::Graph& out) {
     }
 }
 
-std::vector<std::uint8_t> DataSerializer::readGraphBorrowing(const std::string& filePath, nrbf::Graph& out) {
-    std::vector<std::uint8_t> bytes = fileBytes(filePath);
+void DataSerializer::readGraphBorrowing(std::span<const std::uint8_t> bytes, const std::string& filePath,
+                                        nrbf::Graph& out) {
     try {
         nrbf::readStreamBorrowing(bytes, out);
     } catch (const nrbf::FormatError& e) {
         throw SerializationError(filePath + ": " + e.what());
     }
-    return bytes;
 }
 
-void DataSerializer::writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes,
-                                bool append) {
+void DataSerializer::writeStream(const std::string& filePath, const nrbf::GatheredStream& stream,
+                                 bool append) {
     std::string error;
     int code = 0;
-    bool written = false;
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::optional<std::vector<std::uint8_t>> old;
     if (append && std::filesystem::exists(filePath)) {
-        auto old = platform::readFile(filePath, &error);
+        old = platform::readFile(filePath, &error);
         if (!old) throw SerializationError(filePath + ": " + error);
-        old->insert(old->end(), bytes.begin(), bytes.end());
-        written = platform::writeFileAtomically(filePath, *old, &error, &code);
-    } else {
-        written = platform::writeFileAtomically(filePath, bytes, &error, &code);
+        pieces.emplace_back(*old);
     }
-    if (!written) {
+    stream.pieces(pieces);
+    if (!platform::writeFileAtomically(filePath, std::span<const std::span<const std::uint8_t>>(pieces),
+                                       &error, &code)) {
         platform::SaveProblems::failed(filePath, code);
         throw SerializationError(filePath + ": " + error);
     }

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/SaveFormat.h"
+#include "data/nrbf/GatheredStream.h"
 #include "data/nrbf/Graph.h"
 #include "data/nrbf/ObjectView.h"
 #include "data/nrbf/Writer.h"
@@ -41,24 +43,55 @@ class DataSerializer {
     // With `append` the stream goes after the file's present content (a missing file is created).
     template <class T>
     static void WriteToBinaryFile(const std::string& filePath, const T& objectToWrite, bool append = false) {
-        std::vector<std::uint8_t> bytes;
+        nrbf::GatheredStream& stream = scratchStream();
+        // It may refer to the object's arrays, and what a large save needed is not kept.
+        struct Trim {
+            nrbf::GatheredStream& s;
+            ~Trim() {
+                s.clear();
+                if (s.bytes.capacity() > (std::size_t{1} << 20)) s.bytes = {};
+            }
+        } trim{stream};
         try {
-            nrbf::Graph& g = scratchGraph();
-            T::toGraph(objectToWrite, g, SaveFormat::libraryName());
-            nrbf::writeStream(g, bytes);
-            g.clearObjects();  // it may refer to the object's arrays
+            record(objectToWrite, stream);
         } catch (const std::exception& e) {
             throw SerializationError(filePath + ": the object cannot be recorded: " + e.what());
         }
-        writeBytes(filePath, bytes, append);
+        writeStream(filePath, stream, append);
     }
 
     // The root object, or null when the stream records a null root.
     template <class T>
     static std::shared_ptr<T> ReadFromBinaryFile(const std::string& filePath) {
+        return decode<T>(fileBytes(filePath), filePath);
+    }
+
+    // The stream a save of `o` writes, without the file. A type with its own stream writer
+    // (T::toStream) uses it; the others go through an object graph.
+    template <class T>
+    static void record(const T& o, nrbf::GatheredStream& out) {
+        if constexpr (requires { T::toStream(o, out, std::string_view()); }) {
+            T::toStream(o, out, SaveFormat::libraryName());
+        } else {
+            out.clear();
+            nrbf::Graph& g = scratchGraph();
+            T::toGraph(o, g, SaveFormat::libraryName());
+            nrbf::writeStream(g, out.bytes);
+            g.clearObjects();  // it may refer to the object's arrays
+        }
+    }
+
+    // The object a file of these bytes holds; `filePath` names it in errors. A type with its own
+    // stream reader (T::fromStream) tries it first; whatever that declines, the general reader
+    // reads or refuses.
+    template <class T>
+    static std::shared_ptr<T> decode(std::span<const std::uint8_t> bytes, const std::string& filePath) {
+        if constexpr (requires { T::fromStream(bytes); }) {
+            if (std::shared_ptr<T> o = T::fromStream(bytes)) return o;
+        }
         nrbf::Graph& g = scratchGraph();
-        // The graph refers to the file's large arrays: the bytes are kept until the object is made.
-        const std::vector<std::uint8_t> bytes = readGraphBorrowing(filePath, g);
+        // The graph refers to the bytes for its large arrays, until the object is made.
+        readGraphBorrowing(bytes, filePath, g);
         // What a large file needed is not kept for the whole run, nor references to its bytes.
         struct Trim {
             nrbf::Graph& g;
@@ -79,12 +112,19 @@ class DataSerializer {
 
     // The file's first stream as a graph; SerializationError when missing or unreadable.
     static void readGraph(const std::string& filePath, nrbf::Graph& out);
-    // The same, the graph referring to the returned bytes for its large arrays.
-    static std::vector<std::uint8_t> readGraphBorrowing(const std::string& filePath, nrbf::Graph& out);
-    static void writeBytes(const std::string& filePath, const std::vector<std::uint8_t>& bytes, bool append);
+    // The file's bytes; SerializationError when missing or unreadable.
+    static std::vector<std::uint8_t> fileBytes(const std::string& filePath);
+    // The stream's graph referring to `bytes` for its large arrays; SerializationError naming
+    // `filePath` when the bytes are not a stream.
+    static void readGraphBorrowing(std::span<const std::uint8_t> bytes, const std::string& filePath,
+                                   nrbf::Graph& out);
+    // Replaces the file with the stream (after the file's content with `append`) in one gathered
+    // write; SerializationError, and the failure told to platform::SaveProblems, when it fails.
+    static void writeStream(const std::string& filePath, const nrbf::GatheredStream& stream, bool append);
 
   private:
     static nrbf::Graph& scratchGraph();
+    static nrbf::GatheredStream& scratchStream();
 };
 
 }  // namespace loghaul

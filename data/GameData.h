@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "data/PlayerCar.h"
 #include "data/QuaternionSerializer.h"
 #include "data/Vector3Serializer.h"
+#include "data/nrbf/GatheredStream.h"
 #include "data/nrbf/Graph.h"
 
 namespace loghaul {
@@ -35,6 +37,13 @@ class GameData {
     // The graph refers to the fog map's bytes: `o` must outlive its use.
     static void toGraph(const GameData& o, nrbf::Graph& out, std::string_view library);
     static std::shared_ptr<GameData> fromGraph(const nrbf::Graph& g, nrbf::NodeId root);
+
+    // The same stream without the graph (GameDataStream.cpp): the bytes writeStream writes for
+    // toGraph's graph, the fog map borrowed, so `o` must outlive `out`'s use.
+    static void toStream(const GameData& o, nrbf::GatheredStream& out, std::string_view library);
+    // The object, when `bytes` begins with a stream laid out as toStream lays it out (whatever
+    // its library name); null for any other, valid or not: the general reader decides those.
+    static std::shared_ptr<GameData> fromStream(std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace loghaul

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 
 #include "platform/storage/SaveFault.h"
 
@@ -16,15 +20,26 @@ void setError(std::string* error, const std::string& what, const std::filesystem
     if (error) *error = what + " " + path.string() + ": " + std::strerror(err);
 }
 
-bool writeAll(int fd, const std::uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+// Every piece in order, in as few calls as the system allows; a short write goes on where it stopped.
+bool writeAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+    std::vector<iovec> io;
+    io.reserve(pieces.size());
+    for (const auto& p : pieces)
+        if (!p.empty()) io.push_back({const_cast<std::uint8_t*>(p.data()), p.size()});
+    std::size_t first = 0;
+    while (first < io.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(io.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd, io.data() + first, count);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        auto left = static_cast<std::size_t>(n);
+        while (first < io.size() && left >= io[first].iov_len) left -= io[first++].iov_len;
+        if (left > 0) {
+            io[first].iov_base = static_cast<std::uint8_t*>(io[first].iov_base) + left;
+            io[first].iov_len -= left;
+        }
     }
     return true;
 }
@@ -75,6 +90,13 @@ void syncFolder(const std::filesystem::path& folder) {
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error, int* errorCode) {
+    const std::span<const std::uint8_t> one[] = {bytes};
+    return writeFileAtomically(path, std::span<const std::span<const std::uint8_t>>(one), error, errorCode);
+}
+
+bool writeFileAtomically(const std::filesystem::path& path,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::string* error,
+                         int* errorCode) {
     auto fail = [&](int err) {
         if (errorCode) *errorCode = err;
         return false;
@@ -99,7 +121,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     if (const int injected = savefault::before(savefault::Step::Write, path.c_str())) {
         failed = "cannot write";
         errno = injected;
-    } else if (!writeAll(fd, bytes.data(), bytes.size())) {
+    } else if (!writeAll(fd, pieces)) {
         failed = "cannot write";
     }
     if (!failed) {

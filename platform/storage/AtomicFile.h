@@ -19,6 +19,11 @@ namespace platform {
 // not log: the caller knows what the file is for and reports it.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr, int* errorCode = nullptr);
+// The same with the file's bytes in pieces, written in order by one gathered write: large parts
+// can stay where they are and go to the file without a copy in between.
+bool writeFileAtomically(const std::filesystem::path& path,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::string* error = nullptr,
+                         int* errorCode = nullptr);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr, int* errorCode = nullptr);
 

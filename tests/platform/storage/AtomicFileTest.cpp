@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
+#include <vector>
 #include <unistd.h>
 #include <string>
 
@@ -39,6 +41,34 @@ TEST(AtomicFileTest, ByteVectorOverloadWritesTheSameBytes) {
     std::vector<std::uint8_t> bytes{0, 1, 2, 254, 255};
     ASSERT_TRUE(writeFileAtomically(dir / "v.bin", bytes));
     EXPECT_EQ(readFile(dir / "v.bin"), bytes);
+}
+
+// A gathered write: the file is the pieces one after another, whatever their number and sizes
+// (more pieces than one system call takes, empty ones, one large one among small ones).
+TEST(AtomicFileTest, PiecesAreWrittenInOrderAsOneFile) {
+    std::vector<std::uint8_t> big(3 * 1024 * 1024 + 5);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::vector<std::vector<std::span<const std::uint8_t>>> cases;
+    cases.push_back({});
+    cases.push_back({std::span(big).first(0)});
+    cases.push_back({std::span(big).first(1), std::span(big).subspan(1)});
+    cases.push_back({std::span(big).first(10), std::span(big).first(0), std::span(big).subspan(10, 100000),
+                     std::span(big).subspan(100010)});
+    std::vector<std::span<const std::uint8_t>> many;
+    for (size_t at = 0; at < 3000 * 3; at += 3) many.push_back(std::span(big).subspan(at, 3));
+    many.push_back(std::span(big).subspan(9000));
+    cases.push_back(many);
+    TempFolder dir;
+    for (const auto& pieces : cases) {
+        std::vector<std::uint8_t> expected;
+        for (const auto& p : pieces) expected.insert(expected.end(), p.begin(), p.end());
+        std::string error;
+        ASSERT_TRUE(writeFileAtomically(dir / "g.bin", std::span<const std::span<const std::uint8_t>>(pieces),
+                                        &error))
+            << error;
+        EXPECT_EQ(readFile(dir / "g.bin"), expected) << pieces.size() << " pieces";
+    }
+    EXPECT_EQ(dir.entryCount(), 1u);
 }
 
 TEST(AtomicFileTest, ReplacesTheOldFileAndLeavesNoTemporaryFile) {
