@@ -35,7 +35,8 @@ class PhysicsDispatcher : public btCollisionDispatcher {
 // A static object (a trigger: never deactivated) moves only in placeStandalone, which gives the
 // broadphase its new box; so after its first step it is given the box it has instead of one
 // computed anew. The broadphase still hears of every active object each step, in the same order,
-// with the same box. (Joining gives a box without the contact margin: the first step adds it.)
+// with the same box; for such a static one its setAabb is done here (restage). (Joining gives a
+// box without the contact margin: the first step adds it.)
 class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -49,8 +50,7 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
             if (!o->isActive()) continue;
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
             if (o->isStaticObject() && proxy && o->getUserIndex3() == kBoxed) {
-                const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
-                m_broadphasePairCache->setAabb(proxy, min, max, m_dispatcher1);
+                restage(static_cast<btDbvtProxy*>(proxy));
                 continue;
             }
             updateSingleAabb(o);
@@ -60,6 +60,32 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
 
   private:
     static constexpr int kNotBoxed = 0, kBoxed = 1;
+
+    // What btDbvtBroadphase::setAabb does when given the box the proxy already has: every call
+    // that set that box left the proxy's leaf holding it, so the tree is not touched and no pair
+    // is looked for; the proxy only moves to the current stage's list (at its head), and the call
+    // is counted. Done here, it skips the leaf's cache line and the virtual call.
+    void restage(btDbvtProxy* p) {
+        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
+        if (p->stage == btDbvtBroadphase::STAGECOUNT) {  // in the fixed tree: Bullet moves it
+            const btVector3 min = p->m_aabbMin, max = p->m_aabbMax;
+            bp.setAabb(p, min, max, m_dispatcher1);
+            return;
+        }
+        ++bp.m_updates_call;
+        btDbvtProxy*& from = bp.m_stageRoots[p->stage];
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            from = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+        p->stage = bp.m_stageCurrent;
+        p->links[0] = nullptr;
+        p->links[1] = to;
+        if (to) to->links[0] = p;
+        to = p;
+    }
 };
 
 namespace {
@@ -270,6 +296,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.transform().unwatchMoves();
     std::erase(colliders_, &c);
     std::erase(watched_, &c);
+    std::erase(changed_, &c);
 }
 
 void PhysicsWorld::addRigidbody(Rigidbody& rb) {
@@ -311,14 +338,18 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
-    needsSync_ = true;
     dropPairsOf(c);
     takeStandaloneOut(c);
     c.dirty_ = true;
     if (Rigidbody* rb = c.attached_) {
+        needsSync_ = true;
         takeBodyOut(*rb);
         rb->dirty_ = true;
+        return;
     }
+    // A collider of its own (the mud, edited most frames) is rebuilt by a sync of what changed,
+    // in the same place of the joining order as a full sync would rebuild it.
+    if (std::find(changed_.begin(), changed_.end(), &c) == changed_.end()) changed_.push_back(&c);
 }
 
 void PhysicsWorld::rigidbodyChanged(Rigidbody& rb) {
@@ -565,7 +596,7 @@ void PhysicsWorld::updateChildren(Rigidbody& rb) {
 
 void PhysicsWorld::syncTransforms() {
     // Nothing joined, left or moved since the last sync: nothing to do.
-    if (!needsSync_ && Transform::latestStamp() == syncedStamp_ &&
+    if (!needsSync_ && changed_.empty() && Transform::latestStamp() == syncedStamp_ &&
         std::none_of(watched_.begin(), watched_.end(), [](const Collider* c) { return c->shapeOutdated(); }))
         return;
     const std::vector<Transform*> moved = moved_.take();
@@ -597,6 +628,7 @@ void PhysicsWorld::prepareFirstStep() {
 
 void PhysicsWorld::syncAll() {
     needsSync_ = false;
+    changed_.clear();
     lastSyncVisits_ = 0;
     if (topologyDirty_) {
         topologyDirty_ = false;
@@ -626,6 +658,8 @@ void PhysicsWorld::syncMoved(const std::vector<Transform*>& moved) {
         }
     for (Collider* c : watched_)
         if (c->shapeOutdated()) colliders.push_back(c);
+    colliders.insert(colliders.end(), changed_.begin(), changed_.end());
+    changed_.clear();
     const auto byId = [](const auto* x, const auto* y) { return x->id_ < y->id_; };
     std::sort(colliders.begin(), colliders.end(), byId);
     colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
@@ -638,6 +672,10 @@ void PhysicsWorld::syncMoved(const std::vector<Transform*>& moved) {
     std::sort(bodies.begin(), bodies.end(), byId);
     bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
     for (Rigidbody* rb : bodies) syncBody(*rb);
+    // As after a full sync: what could not be built is tried again by the next one.
+    leftDirty_ =
+        std::any_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->dirty_; }) ||
+        std::any_of(bodies.begin(), bodies.end(), [](const Rigidbody* rb) { return rb->dirty_; });
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {

@@ -207,6 +207,7 @@ class PhysicsWorld : public EngineSystem {
     MovedTransforms moved_;   // watched: every collider's and body's transform
     int lastSyncVisits_ = 0;
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
+    std::vector<Collider*> changed_;  // colliders of their own whose shape changed since the sync
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;
     int bulletAdds_ = 0;
