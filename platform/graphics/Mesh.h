@@ -79,6 +79,9 @@ class Mesh {
     uint64_t trianglesVersion_ = 1;
     mutable Bounds bounds_;
     mutable uint64_t boundsVersion_ = 0;
+    // One past the largest triangle index, for the triangles of indexBoundVersion_.
+    mutable uint64_t indexBound_ = 0;
+    mutable uint64_t indexBoundVersion_ = 0;
 };
 
 }  // namespace platform

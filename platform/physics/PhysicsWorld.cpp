@@ -43,6 +43,26 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
         o->setUserIndex3(kNotBoxed);
         btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        if (auto* body = btRigidBody::upcast(o); body && mayBeKinematic(*body)) movable_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (const int i = movable_.findLinearSearch(body); i < movable_.size()) movable_.removeAtIndex(i);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        if (auto* body = btRigidBody::upcast(o))
+            removeRigidBody(body);  // as Bullet's own does
+        else
+            btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    // Bullet's, over the bodies that can be kinematic instead of every object: each body saves
+    // its own state, so the order does not matter.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < movable_.size(); ++i) {
+            btRigidBody* body = movable_[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
     }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -60,6 +80,15 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
 
   private:
     static constexpr int kNotBoxed = 0, kBoxed = 1;
+
+    // A collider's own static solid never has its flags changed once added; any other body may
+    // (a body turned kinematic, the crane's mass-0 parts).
+    static bool mayBeKinematic(const btRigidBody& body) {
+        const auto* link = static_cast<const BodyLink*>(body.getUserPointer());
+        return !link || !link->collider || body.isKinematicObject();
+    }
+
+    btAlignedObjectArray<btRigidBody*> movable_;  // rigid bodies that may be kinematic
 
     // What btDbvtBroadphase::setAabb does when given the box the proxy already has: every call
     // that set that box left the proxy's leaf holding it, so the tree is not touched and no pair
