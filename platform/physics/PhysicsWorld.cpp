@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -392,19 +393,29 @@ void PhysicsWorld::dropPairsOf(const Collider& c) {
                   [&](const auto& kv) { return kv.first.first == c.id_ || kv.first.second == c.id_; });
 }
 
-Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
-    // A map's thousands of colliders sit under objects without a body: only an object that holds
-    // one of the world's few bodies needs its components looked through.
-    const auto holdsBody = [this](const Transform* t) {
-        return std::any_of(bodies_.begin(), bodies_.end(),
-                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
-    };
+template <class HoldsBody>
+Rigidbody* PhysicsWorld::findOwner(const Collider& c, HoldsBody&& holdsBody) const {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
         if (!holdsBody(t)) continue;
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
     }
     return nullptr;
+}
+
+Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
+    // A map's thousands of colliders sit under objects without a body: only an object that holds
+    // one of the world's few bodies needs its components looked through.
+    return findOwner(c, [this](const Transform* t) {
+        return std::any_of(bodies_.begin(), bodies_.end(),
+                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
+    });
+}
+
+Rigidbody* PhysicsWorld::ownerOf(const Collider& c, const std::vector<const Transform*>& holders) const {
+    return findOwner(c, [&holders](const Transform* t) {
+        return std::binary_search(holders.begin(), holders.end(), t, std::less<>());
+    });
 }
 
 void PhysicsWorld::attach(Collider& c, Rigidbody* owner) {
@@ -661,8 +672,14 @@ void PhysicsWorld::syncAll() {
     lastSyncVisits_ = 0;
     if (topologyDirty_) {
         topologyDirty_ = false;
+        // Every collider's owner is looked for: the bodies' transforms are sorted once for it
+        // (attaching changes no body's transform).
+        std::vector<const Transform*> holders;
+        holders.reserve(bodies_.size());
+        for (const Rigidbody* rb : bodies_) holders.push_back(&rb->transform());
+        std::sort(holders.begin(), holders.end(), std::less<>());
         for (Collider* c : std::vector(colliders_))
-            if (Rigidbody* o = ownerOf(*c); o != c->attached_) attach(*c, o);
+            if (Rigidbody* o = ownerOf(*c, holders); o != c->attached_) attach(*c, o);
     }
     for (Collider* c : colliders_) syncCollider(*c);
     for (Rigidbody* rb : bodies_) syncBody(*rb);

@@ -157,6 +157,10 @@ class PhysicsWorld : public EngineSystem {
     void rigidbodyChanged(Rigidbody& rb);
 
     Rigidbody* ownerOf(const Collider& c) const;
+    // The same, the transforms that hold bodies given sorted.
+    Rigidbody* ownerOf(const Collider& c, const std::vector<const Transform*>& holders) const;
+    template <class HoldsBody>
+    Rigidbody* findOwner(const Collider& c, HoldsBody&& holdsBody) const;
     void attach(Collider& c, Rigidbody* owner);
     void rebuildBody(Rigidbody& rb);
     void takeBodyOut(Rigidbody& rb);
