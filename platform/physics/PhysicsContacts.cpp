@@ -99,8 +99,9 @@ void PhysicsWorld::reportContacts(std::map<PairKey, Touch>& now) {
     };
     std::vector<Report> reports;
     reports.reserve(now.size() + pairs_.size());
+    // The points go to the reports; the pairs kept for the next step need only their colliders.
     for (auto& [key, t] : now)
-        reports.push_back({pairs_.count(key) ? Phase::Stay : Phase::Enter, t.a, t.b, t});
+        reports.push_back({pairs_.count(key) ? Phase::Stay : Phase::Enter, t.a, t.b, std::move(t)});
     for (auto& [key, t] : pairs_)
         if (!now.count(key)) {
             Touch gone = t;
