@@ -67,6 +67,8 @@ struct Run {
     bool played = false;
     // At the end: what the frame loop and the physics sync visit.
     double components = 0, onFrame = 0, onFixedStep = 0, onLateFrame = 0, colliders = 0, synced = 0;
+    // Over the counted frames: mesh collider trees refitted, and of them in part.
+    double refits = 0, refitsInPart = 0;
 };
 
 Run drive(const loghaul::content::AutopilotOptions& options, int run) {
@@ -101,6 +103,8 @@ Run drive(const loghaul::content::AutopilotOptions& options, int run) {
         if (wasPlaying && r.frames.size() % 50 == 0)
             meshes = engine.scene().findComponents<platform::MeshCollider>();
         const uint64_t versionsBefore = meshVersions();
+        const int refitsBefore = platform::MeshCollider::treesRefitted();
+        const int inPartBefore = platform::MeshCollider::treesRefittedInPart();
         const double t0 = threadMicros();
         engine.runFrame(kFrame);
         const double us = threadMicros() - t0;
@@ -112,6 +116,8 @@ Run drive(const loghaul::content::AutopilotOptions& options, int run) {
             r.firstFrame = us;
             r.played = true;
         } else if (wasPlaying && engine.time().time - playStart >= kSkipSeconds) {
+            r.refits += platform::MeshCollider::treesRefitted() - refitsBefore;
+            r.refitsInPart += platform::MeshCollider::treesRefittedInPart() - inPartBefore;
             r.frames.push_back(us);
             if (!meshEdited) r.still.push_back(us);
         }
@@ -163,6 +169,8 @@ void frames(benchmark::State& state, loghaul::content::AutopilotOptions options)
     state.counters["p99_no_mesh_edit_us"] = percentile(still, 0.99);
     state.counters["p999_no_mesh_edit_us"] = percentile(still, 0.999);
     state.counters["max_no_mesh_edit_us"] = still.empty() ? 0 : still.back();
+    state.counters["mesh_refits"] = r.refits;
+    state.counters["mesh_refits_in_part"] = r.refitsInPart;
     state.counters["components"] = r.components;
     state.counters["on_frame"] = r.onFrame;
     state.counters["on_fixed_step"] = r.onFixedStep;

@@ -45,6 +45,9 @@ class Component : public Object {
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
+    // Whether its class has its own of the hook (ComponentHook); true when it was not added as
+    // its own class.
+    bool hasHook(std::uint8_t hook) const { return (hooks_ & hook) != 0; }
     // Destroy was called on it or its object; it goes at the end of the frame.
     bool destroyPending() const { return destroyPending_; }
 

@@ -13,12 +13,22 @@
 namespace platform {
 
 class Component;
+class Collider;
+struct Collision;
 class Scene;
 class Engine;
 
 // The per-frame hooks a component class overrides; the frame loop calls each hook only on the
 // components whose class has its own.
-enum ComponentHook : std::uint8_t { FixedStepHook = 1, FrameHook = 2, LateFrameHook = 4, AllHooks = 7 };
+// ContactHook stands for the six trigger and collision hooks together: contact reports skip an
+// object none of whose components has one.
+enum ComponentHook : std::uint8_t {
+    FixedStepHook = 1,
+    FrameHook = 2,
+    LateFrameHook = 4,
+    ContactHook = 8,
+    AllHooks = 15
+};
 
 namespace detail {
 // `&T::hook` names Component's own hook unless T or a base between overrides it; an override T
@@ -38,12 +48,28 @@ concept InheritsLateFrame = requires {
     &T::onLateFrame;
 }
 &&std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
+template <class T>
+concept InheritsContacts = requires {
+    &T::onTriggerEnter;
+    &T::onTriggerStay;
+    &T::onTriggerExit;
+    &T::onCollisionEnter;
+    &T::onCollisionStay;
+    &T::onCollisionExit;
+}
+&&std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>&&
+    std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>&&
+        std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>&&
+            std::is_same_v<decltype(&T::onCollisionEnter), void (Component::*)(const Collision&)>&&
+                std::is_same_v<decltype(&T::onCollisionStay), void (Component::*)(const Collision&)>&&
+                    std::is_same_v<decltype(&T::onCollisionExit), void (Component::*)(const Collision&)>;
 }  // namespace detail
 
 template <class T>
 constexpr std::uint8_t hooksOf() {
     return (detail::InheritsFixedStep<T> ? 0 : FixedStepHook) | (detail::InheritsFrame<T> ? 0 : FrameHook) |
-           (detail::InheritsLateFrame<T> ? 0 : LateFrameHook);
+           (detail::InheritsLateFrame<T> ? 0 : LateFrameHook) |
+           (detail::InheritsContacts<T> ? 0 : ContactHook);
 }
 
 // A scene object: a name, a tag, a layer, an active flag, a transform and owned components.

@@ -130,6 +130,15 @@ std::string Mesh::validate() const {
     if (!colours_.empty() && colours_.size() != n) return "colour count differs from vertex count";
     if (!uvs_.empty() && uvs_.size() != n) return "uv count differs from vertex count";
     if (triangles_.size() % 3 != 0) return "index count is not a multiple of 3";
+    // The triangles change only through the setters: their largest index is kept per version, so
+    // a mesh whose vertices are edited every frame is not scanned again.
+    if (indexBoundVersion_ != trianglesVersion_) {
+        uint64_t bound = 0;
+        for (uint32_t i : triangles_) bound = std::max<uint64_t>(bound, uint64_t{i} + 1);
+        indexBound_ = bound;
+        indexBoundVersion_ = trianglesVersion_;
+    }
+    if (indexBound_ <= n) return {};
     for (uint32_t i : triangles_)
         if (i >= n)
             return "index " + std::to_string(i) + " out of range (" + std::to_string(n) + " vertices)";

@@ -107,6 +107,9 @@ class Mesh {
     bool frozen_ = false;
     mutable bool dropped_ = false;
     Remake remake_;
+    // One past the largest triangle index, for the triangles of indexBoundVersion_.
+    mutable uint64_t indexBound_ = 0;
+    mutable uint64_t indexBoundVersion_ = 0;
 };
 
 }  // namespace platform

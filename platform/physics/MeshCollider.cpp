@@ -3,6 +3,8 @@
 #include <btBulletCollisionCommon.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -13,7 +15,7 @@
 namespace platform {
 namespace {
 
-std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0}, gInPlace{0};
+std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0}, gInPlace{0}, gRefittedInPart{0};
 
 // The triangles one after the other, three vertices each, scaled.
 std::unique_ptr<btTriangleMesh> copyTriangles(const Mesh& mesh, const glm::vec3& scale) {
@@ -71,57 +73,155 @@ class OwnedTriangleMeshShape : public btBvhTriangleMeshShape {
     // The vertices moved, the triangles stayed: the tree keeps its layout and takes the new
     // boxes, worked out as a fresh build works them out (the same quantisation, the same
     // minimum thickness of a leaf), so every box in it is what a rebuild would give.
+    //
+    // The first refit goes through every triangle's corners and keeps what the next ones need:
+    // the scaled vertices, which triangles use each, and each triangle's leaf box. A later refit
+    // of the same vertex count and scale then compares the vertices with those kept, copies and
+    // boxes again only the triangles of the vertices that moved, and, when the tree's bounds (so
+    // its quantisation) stayed the same, quantises only their leaves.
     void refit(const Mesh& mesh, const glm::vec3& scale) {
-        const auto& v = mesh.vertices();
-        const auto& tri = mesh.triangles();
         unsigned char* vertexBase = nullptr;
         unsigned char* indexBase = nullptr;
         int vertexCount = 0, vertexStride = 0, indexStride = 0, faces = 0;
         PHY_ScalarType vertexType, indexType;
         data_->getLockedVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase,
                                         indexStride, faces, indexType, 0);
-        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-        for (size_t i = 0; i < tri.size() && static_cast<int>(i) < vertexCount; ++i) {
+        corners_ = {vertexBase, vertexStride};
+        const size_t cornerCount = std::min(mesh.triangles().size(), static_cast<size_t>(vertexCount));
+        btVector3 lo, hi;
+        const bool quick = refitted_ && mesh.vertices().size() == scaled_.size() && scale == scale_ &&
+                           cornerCount == cornerCount_ && movedVertices(mesh, scale, lo, hi);
+        if (!quick) everyCorner(mesh, scale, cornerCount, lo, hi);
+        data_->unLockVertexBase(0);
+        const btVector3 margin(m_collisionMargin, m_collisionMargin, m_collisionMargin);
+        const bool sameBounds = quick && lo - margin == m_localAabbMin && hi + margin == m_localAabbMax;
+        m_localAabbMin = lo - margin;
+        m_localAabbMax = hi + margin;
+        getOptimizedBvh()->setQuantizationValues(m_localAabbMin, m_localAabbMax);
+        if (!sameBounds || !movedList_.empty()) refitNodes(sameBounds);
+        if (sameBounds) ++gRefittedInPart;
+        for (int t : movedList_) moved_[static_cast<size_t>(t)] = 0;
+        movedList_.clear();
+        refitted_ = true;
+    }
+
+  private:
+    struct Corners {
+        unsigned char* base = nullptr;
+        int stride = 0;
+        float* at(size_t i) const { return reinterpret_cast<float*>(base + i * stride); }
+    };
+
+    // Every corner copied, in order; the bounds over them; what the quick refit needs.
+    void everyCorner(const Mesh& mesh, const glm::vec3& scale, size_t cornerCount, btVector3& lo,
+                     btVector3& hi) {
+        const auto& v = mesh.vertices();
+        const auto& tri = mesh.triangles();
+        lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        hi = -lo;
+        for (size_t i = 0; i < cornerCount; ++i) {
             const glm::vec3 p = v[tri[i]] * scale;
-            float* out = reinterpret_cast<float*>(vertexBase + i * vertexStride);
+            float* out = corners_.at(i);
             out[0] = p.x, out[1] = p.y, out[2] = p.z;
             lo.setMin(bt::vec(p));
             hi.setMax(bt::vec(p));
         }
-        data_->unLockVertexBase(0);
-        const btVector3 margin(m_collisionMargin, m_collisionMargin, m_collisionMargin);
-        m_localAabbMin = lo - margin;
-        m_localAabbMax = hi + margin;
-        getOptimizedBvh()->setQuantizationValues(m_localAabbMin, m_localAabbMax);
-        refitNodes(reinterpret_cast<const float*>(vertexBase), vertexStride);
+        const size_t triangles = static_cast<size_t>(data_->getNumTriangles());
+        boxes_.resize(2 * triangles);
+        for (size_t t = 0; t < triangles; ++t) boxTriangle(t);
+        moved_.assign(triangles, 0);
+        movedList_.clear();
+        // The quick refit finds the bounds from the vertices instead of the corners: the same
+        // values when every vertex is a corner and every one is finite (then the order does not
+        // matter, but for the sign of a zero: a bound at zero is left to this path).
+        scale_ = scale;
+        cornerCount_ = cornerCount;
+        scaled_.resize(v.size());
+        for (size_t k = 0; k < v.size(); ++k) scaled_[k] = v[k] * scale;
+        userStart_.assign(v.size() + 1, 0);
+        for (size_t i = 0; i < cornerCount; ++i) ++userStart_[tri[i] + 1];
+        bool everyVertexUsed = true;
+        for (size_t k = 0; k < v.size(); ++k) {
+            everyVertexUsed = everyVertexUsed && userStart_[k + 1] > 0;
+            userStart_[k + 1] += userStart_[k];
+        }
+        users_.resize(cornerCount);
+        std::vector<uint32_t> fill(userStart_.begin(), userStart_.end() - 1);
+        for (size_t i = 0; i < cornerCount; ++i) users_[fill[tri[i]]++] = static_cast<uint32_t>(i / 3);
+        quickable_ = everyVertexUsed && cornerCount == 3 * triangles;
     }
 
-  private:
-    void refitNodes(const float* vertices, int stride) {
-        auto& nodes = getOptimizedBvh()->getQuantizedNodeArray();
+    // The quick refit's pass over the vertices: false (nothing changed) where it cannot stand in.
+    bool movedVertices(const Mesh& mesh, const glm::vec3& scale, btVector3& lo, btVector3& hi) {
+        if (!quickable_) return false;
+        const auto& v = mesh.vertices();
+        lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        hi = -lo;
+        bool finite = true;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const glm::vec3 p = v[k] * scale;
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            lo.setMin(bt::vec(p));
+            hi.setMax(bt::vec(p));
+            if (std::memcmp(&p, &scaled_[k], sizeof p) == 0) continue;
+            scaled_[k] = p;
+            for (uint32_t u = userStart_[k]; u < userStart_[k + 1]; ++u)
+                if (!moved_[users_[u]]) {
+                    moved_[users_[u]] = 1;
+                    movedList_.push_back(static_cast<int>(users_[u]));
+                }
+        }
+        bool zeroBound = false;
+        for (int a = 0; a < 3; ++a) zeroBound = zeroBound || lo[a] == 0 || hi[a] == 0;
+        if (!finite || zeroBound) {
+            for (int t : movedList_) moved_[static_cast<size_t>(t)] = 0;
+            movedList_.clear();
+            return false;
+        }
+        const auto& tri = mesh.triangles();
+        for (int t : movedList_) {
+            for (size_t i = 3 * static_cast<size_t>(t); i < 3 * static_cast<size_t>(t) + 3; ++i) {
+                const glm::vec3& p = scaled_[tri[i]];
+                float* out = corners_.at(i);
+                out[0] = p.x, out[1] = p.y, out[2] = p.z;
+            }
+            boxTriangle(static_cast<size_t>(t));
+        }
+        return true;
+    }
+
+    // A triangle's leaf box from its copied corners, as the build works it out: never thinner
+    // than 2 mm.
+    void boxTriangle(size_t t) {
+        btVector3 lo(btScalar(1e30), btScalar(1e30), btScalar(1e30));
+        btVector3 hi(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
+        for (size_t k = 0; k < 3; ++k) {
+            const float* p = corners_.at(3 * t + k);
+            const btVector3 q(p[0], p[1], p[2]);
+            lo.setMin(q);
+            hi.setMax(q);
+        }
+        const btScalar minSize = btScalar(0.002), half = btScalar(0.001);
+        for (int a = 0; a < 3; ++a)
+            if (hi[a] - lo[a] < minSize) {
+                hi[a] += half;
+                lo[a] -= half;
+            }
+        boxes_[2 * t] = lo;
+        boxes_[2 * t + 1] = hi;
+    }
+
+    void refitNodes(bool movedOnly) {
+        btOptimizedBvh& bvh = *getOptimizedBvh();
+        auto& nodes = bvh.getQuantizedNodeArray();
         const int used = 2 * data_->getNumTriangles() - 1;
         for (int i = used - 1; i >= 0; --i) {
             btQuantizedBvhNode& node = nodes[i];
             if (node.isLeafNode()) {
-                const int t = node.getTriangleIndex();
-                btVector3 lo(btScalar(1e30), btScalar(1e30), btScalar(1e30));
-                btVector3 hi(btScalar(-1e30), btScalar(-1e30), btScalar(-1e30));
-                for (int k = 0; k < 3; ++k) {
-                    const float* p = reinterpret_cast<const float*>(
-                        reinterpret_cast<const unsigned char*>(vertices) + (3 * t + k) * stride);
-                    const btVector3 q(p[0], p[1], p[2]);
-                    lo.setMin(q);
-                    hi.setMax(q);
-                }
-                // As the build does: a leaf is never thinner than 2 mm.
-                const btScalar minSize = btScalar(0.002), half = btScalar(0.001);
-                for (int a = 0; a < 3; ++a)
-                    if (hi[a] - lo[a] < minSize) {
-                        hi[a] += half;
-                        lo[a] -= half;
-                    }
-                getOptimizedBvh()->quantizeWithClamp(node.m_quantizedAabbMin, lo, 0);
-                getOptimizedBvh()->quantizeWithClamp(node.m_quantizedAabbMax, hi, 1);
+                const auto t = static_cast<size_t>(node.getTriangleIndex());
+                if (movedOnly && !moved_[t]) continue;
+                bvh.quantizeWithClamp(node.m_quantizedAabbMin, boxes_[2 * t], 0);
+                bvh.quantizeWithClamp(node.m_quantizedAabbMax, boxes_[2 * t + 1], 1);
             } else {
                 const btQuantizedBvhNode& left = nodes[i + 1];
                 const btQuantizedBvhNode& right =
@@ -134,12 +234,23 @@ class OwnedTriangleMeshShape : public btBvhTriangleMeshShape {
                 }
             }
         }
-        auto& subtrees = getOptimizedBvh()->getSubtreeInfoArray();
+        auto& subtrees = bvh.getSubtreeInfoArray();
         for (int i = 0; i < subtrees.size(); ++i)
             subtrees[i].setAabbFromQuantizeNode(nodes[subtrees[i].m_rootNodeIndex]);
     }
 
     std::unique_ptr<btTriangleMesh> data_;
+    bool refitted_ = false;
+    Corners corners_;  // while locked
+    // For the quick refit: what the last one worked from.
+    bool quickable_ = false;
+    glm::vec3 scale_{0};
+    size_t cornerCount_ = 0;
+    std::vector<glm::vec3> scaled_;            // by vertex
+    std::vector<uint32_t> userStart_, users_;  // by vertex: the triangles that use it
+    std::vector<btVector3> boxes_;             // by triangle: its leaf's low and high corner
+    std::vector<unsigned char> moved_;         // by triangle: moved in this refit
+    std::vector<int> movedList_;
 };
 
 }  // namespace
@@ -168,6 +279,10 @@ int MeshCollider::treesRefitted() {
 
 int MeshCollider::treesReadingMeshInPlace() {
     return gInPlace;
+}
+
+int MeshCollider::treesRefittedInPart() {
+    return gRefittedInPart;
 }
 
 void MeshCollider::setMesh(std::shared_ptr<const Mesh> mesh) {

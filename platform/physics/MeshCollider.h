@@ -25,12 +25,14 @@ class MeshCollider : public Collider {
     void setConvex(bool on);
 
     // Counts for the whole process: triangle trees built on the thread that needed them (a step
-    // or a query had to wait for the whole build), built ahead on a worker, and refitted.
+    // or a query had to wait for the whole build), built ahead on a worker, and refitted (of
+    // those, in part: only the boxes of moved triangles, the tree's bounds being the same).
     static int treesBuiltOnDemand();
     static int treesBuiltAhead();
     static int treesRefitted();
     // Triangle shapes made that read their frozen mesh's arrays instead of a copy.
     static int treesReadingMeshInPlace();
+    static int treesRefittedInPart();
 
   protected:
     std::unique_ptr<btCollisionShape> buildShape(const glm::vec3& scale, bool forBody) override;

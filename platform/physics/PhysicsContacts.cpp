@@ -1,6 +1,8 @@
 // The contact reports of PhysicsWorld: which collider pairs touch after a step, and the
 // enter/stay/exit callbacks that follow from comparing them with the step before.
 
+#include <algorithm>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/GameObject.h"
@@ -25,9 +27,22 @@ void forEachReceiver(Collider& c, F&& call) {
     if (body && body != own) call(*body);
 }
 
+// Whether any of the objects a collider's contacts go to has a component with a contact hook:
+// the others would only be handed the report to do nothing with it.
+bool anyReceiverListens(Collider& c) {
+    bool listens = false;
+    forEachReceiver(c, [&](GameObject& o) {
+        for (const auto& comp : o.components()) listens = listens || comp->hasHook(ContactHook);
+    });
+    return listens;
+}
+
 template <class F>
 void callAll(GameObject& o, const char* hook, F&& call) {
     if (!o.activeInHierarchy()) return;
+    if (std::none_of(o.components().begin(), o.components().end(),
+                     [](const auto& c) { return c->hasHook(ContactHook); }))
+        return;
     std::vector<Ref<Component>> comps;
     comps.reserve(o.components().size());
     for (const auto& c : o.components()) comps.emplace_back(c.get());
@@ -84,8 +99,9 @@ void PhysicsWorld::reportContacts(std::map<PairKey, Touch>& now) {
     };
     std::vector<Report> reports;
     reports.reserve(now.size() + pairs_.size());
+    // The points go to the reports; the pairs kept for the next step need only their colliders.
     for (auto& [key, t] : now)
-        reports.push_back({pairs_.count(key) ? Phase::Stay : Phase::Enter, t.a, t.b, t});
+        reports.push_back({pairs_.count(key) ? Phase::Stay : Phase::Enter, t.a, t.b, std::move(t)});
     for (auto& [key, t] : pairs_)
         if (!now.count(key)) {
             Touch gone = t;
@@ -148,6 +164,7 @@ void PhysicsWorld::reportContacts(std::map<PairKey, Touch>& now) {
             return col;
         };
         auto send = [&](Collider& self, Collider& other, bool sideA) {
+            if (!anyReceiverListens(self)) return;
             const Collision col = collisionFor(self, other, sideA);
             forEachReceiver(self, [&](GameObject& o) {
                 callAll(o, "onCollision", [&](Component& c) {

@@ -25,7 +25,11 @@ bool objectMayPass(const btBroadphaseProxy* proxy, const Passes& passes) {
     const auto* link = static_cast<const BodyLink*>(o->getUserPointer());
     if (!link) return false;
     if (link->collider) return passes(link->collider);
-    return link->rigidbody != nullptr;  // compound children are checked one by one
+    if (!link->rigidbody) return false;
+    // A body's compound: its children are checked one by one, so one that none of its colliders
+    // could pass (the truck for the camera) is not looked at.
+    const auto& parts = link->rigidbody->attachedColliders();
+    return std::any_of(parts.begin(), parts.end(), [&](const Collider* c) { return passes(c); });
 }
 
 int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -35,13 +36,34 @@ class PhysicsDispatcher : public btCollisionDispatcher {
 // A static object (a trigger: never deactivated) moves only in placeStandalone, which gives the
 // broadphase its new box; so after its first step it is given the box it has instead of one
 // computed anew. The broadphase still hears of every active object each step, in the same order,
-// with the same box. (Joining gives a box without the contact margin: the first step adds it.)
+// with the same box; for such a static one its setAabb is done here (restage). (Joining gives a
+// box without the contact margin: the first step adds it.)
 class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
         o->setUserIndex3(kNotBoxed);
         btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        if (auto* body = btRigidBody::upcast(o); body && mayBeKinematic(*body)) movable_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (const int i = movable_.findLinearSearch(body); i < movable_.size()) movable_.removeAtIndex(i);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        if (auto* body = btRigidBody::upcast(o))
+            removeRigidBody(body);  // as Bullet's own does
+        else
+            btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    // Bullet's, over the bodies that can be kinematic instead of every object: each body saves
+    // its own state, so the order does not matter.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < movable_.size(); ++i) {
+            btRigidBody* body = movable_[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
     }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -49,8 +71,7 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
             if (!o->isActive()) continue;
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
             if (o->isStaticObject() && proxy && o->getUserIndex3() == kBoxed) {
-                const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
-                m_broadphasePairCache->setAabb(proxy, min, max, m_dispatcher1);
+                restage(static_cast<btDbvtProxy*>(proxy));
                 continue;
             }
             updateSingleAabb(o);
@@ -60,6 +81,41 @@ class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
 
   private:
     static constexpr int kNotBoxed = 0, kBoxed = 1;
+
+    // A collider's own static solid never has its flags changed once added; any other body may
+    // (a body turned kinematic, the crane's mass-0 parts).
+    static bool mayBeKinematic(const btRigidBody& body) {
+        const auto* link = static_cast<const BodyLink*>(body.getUserPointer());
+        return !link || !link->collider || body.isKinematicObject();
+    }
+
+    btAlignedObjectArray<btRigidBody*> movable_;  // rigid bodies that may be kinematic
+
+    // What btDbvtBroadphase::setAabb does when given the box the proxy already has: every call
+    // that set that box left the proxy's leaf holding it, so the tree is not touched and no pair
+    // is looked for; the proxy only moves to the current stage's list (at its head), and the call
+    // is counted. Done here, it skips the leaf's cache line and the virtual call.
+    void restage(btDbvtProxy* p) {
+        auto& bp = static_cast<btDbvtBroadphase&>(*m_broadphasePairCache);
+        if (p->stage == btDbvtBroadphase::STAGECOUNT) {  // in the fixed tree: Bullet moves it
+            const btVector3 min = p->m_aabbMin, max = p->m_aabbMax;
+            bp.setAabb(p, min, max, m_dispatcher1);
+            return;
+        }
+        ++bp.m_updates_call;
+        btDbvtProxy*& from = bp.m_stageRoots[p->stage];
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            from = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+        p->stage = bp.m_stageCurrent;
+        p->links[0] = nullptr;
+        p->links[1] = to;
+        if (to) to->links[0] = p;
+        to = p;
+    }
 };
 
 namespace {
@@ -275,6 +331,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.transform().unwatchMoves();
     std::erase(colliders_, &c);
     std::erase(watched_, &c);
+    std::erase(changed_, &c);
 }
 
 void PhysicsWorld::addRigidbody(Rigidbody& rb) {
@@ -316,14 +373,18 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
-    needsSync_ = true;
     dropPairsOf(c);
     takeStandaloneOut(c);
     c.dirty_ = true;
     if (Rigidbody* rb = c.attached_) {
+        needsSync_ = true;
         takeBodyOut(*rb);
         rb->dirty_ = true;
+        return;
     }
+    // A collider of its own (the mud, edited most frames) is rebuilt by a sync of what changed,
+    // in the same place of the joining order as a full sync would rebuild it.
+    if (std::find(changed_.begin(), changed_.end(), &c) == changed_.end()) changed_.push_back(&c);
 }
 
 void PhysicsWorld::rigidbodyChanged(Rigidbody& rb) {
@@ -337,19 +398,29 @@ void PhysicsWorld::dropPairsOf(const Collider& c) {
                   [&](const auto& kv) { return kv.first.first == c.id_ || kv.first.second == c.id_; });
 }
 
-Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
-    // A map's thousands of colliders sit under objects without a body: only an object that holds
-    // one of the world's few bodies needs its components looked through.
-    const auto holdsBody = [this](const Transform* t) {
-        return std::any_of(bodies_.begin(), bodies_.end(),
-                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
-    };
+template <class HoldsBody>
+Rigidbody* PhysicsWorld::findOwner(const Collider& c, HoldsBody&& holdsBody) const {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
         if (!holdsBody(t)) continue;
         for (const auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
     }
     return nullptr;
+}
+
+Rigidbody* PhysicsWorld::ownerOf(const Collider& c) const {
+    // A map's thousands of colliders sit under objects without a body: only an object that holds
+    // one of the world's few bodies needs its components looked through.
+    return findOwner(c, [this](const Transform* t) {
+        return std::any_of(bodies_.begin(), bodies_.end(),
+                           [t](const Rigidbody* rb) { return &rb->transform() == t; });
+    });
+}
+
+Rigidbody* PhysicsWorld::ownerOf(const Collider& c, const std::vector<const Transform*>& holders) const {
+    return findOwner(c, [&holders](const Transform* t) {
+        return std::binary_search(holders.begin(), holders.end(), t, std::less<>());
+    });
 }
 
 void PhysicsWorld::attach(Collider& c, Rigidbody* owner) {
@@ -570,7 +641,7 @@ void PhysicsWorld::updateChildren(Rigidbody& rb) {
 
 void PhysicsWorld::syncTransforms() {
     // Nothing joined, left or moved since the last sync: nothing to do.
-    if (!needsSync_ && Transform::latestStamp() == syncedStamp_ &&
+    if (!needsSync_ && changed_.empty() && Transform::latestStamp() == syncedStamp_ &&
         std::none_of(watched_.begin(), watched_.end(), [](const Collider* c) { return c->shapeOutdated(); }))
         return;
     const std::vector<Transform*> moved = moved_.take();
@@ -602,11 +673,18 @@ void PhysicsWorld::prepareFirstStep() {
 
 void PhysicsWorld::syncAll() {
     needsSync_ = false;
+    changed_.clear();
     lastSyncVisits_ = 0;
     if (topologyDirty_) {
         topologyDirty_ = false;
+        // Every collider's owner is looked for: the bodies' transforms are sorted once for it
+        // (attaching changes no body's transform).
+        std::vector<const Transform*> holders;
+        holders.reserve(bodies_.size());
+        for (const Rigidbody* rb : bodies_) holders.push_back(&rb->transform());
+        std::sort(holders.begin(), holders.end(), std::less<>());
         for (Collider* c : std::vector(colliders_))
-            if (Rigidbody* o = ownerOf(*c); o != c->attached_) attach(*c, o);
+            if (Rigidbody* o = ownerOf(*c, holders); o != c->attached_) attach(*c, o);
     }
     for (Collider* c : colliders_) syncCollider(*c);
     for (Rigidbody* rb : bodies_) syncBody(*rb);
@@ -631,6 +709,8 @@ void PhysicsWorld::syncMoved(const std::vector<Transform*>& moved) {
         }
     for (Collider* c : watched_)
         if (c->shapeOutdated()) colliders.push_back(c);
+    colliders.insert(colliders.end(), changed_.begin(), changed_.end());
+    changed_.clear();
     const auto byId = [](const auto* x, const auto* y) { return x->id_ < y->id_; };
     std::sort(colliders.begin(), colliders.end(), byId);
     colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
@@ -643,6 +723,10 @@ void PhysicsWorld::syncMoved(const std::vector<Transform*>& moved) {
     std::sort(bodies.begin(), bodies.end(), byId);
     bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
     for (Rigidbody* rb : bodies) syncBody(*rb);
+    // As after a full sync: what could not be built is tried again by the next one.
+    leftDirty_ =
+        std::any_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->dirty_; }) ||
+        std::any_of(bodies.begin(), bodies.end(), [](const Rigidbody* rb) { return rb->dirty_; });
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {

@@ -157,6 +157,10 @@ class PhysicsWorld : public EngineSystem {
     void rigidbodyChanged(Rigidbody& rb);
 
     Rigidbody* ownerOf(const Collider& c) const;
+    // The same, the transforms that hold bodies given sorted.
+    Rigidbody* ownerOf(const Collider& c, const std::vector<const Transform*>& holders) const;
+    template <class HoldsBody>
+    Rigidbody* findOwner(const Collider& c, HoldsBody&& holdsBody) const;
     void attach(Collider& c, Rigidbody* owner);
     void rebuildBody(Rigidbody& rb);
     void takeBodyOut(Rigidbody& rb);
@@ -207,6 +211,7 @@ class PhysicsWorld : public EngineSystem {
     MovedTransforms moved_;   // watched: every collider's and body's transform
     int lastSyncVisits_ = 0;
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
+    std::vector<Collider*> changed_;  // colliders of their own whose shape changed since the sync
     bool stepping_ = false;
     std::map<PairKey, Touch> pairs_;
     int bulletAdds_ = 0;

@@ -267,10 +267,16 @@ TEST(MudTest, RefittedRutsCollideLikeAFreshBuild) {
     MudWorld w;
     const glm::vec3 at = w.beside(6);
     Deformer& wheel = w.wheel(at + glm::vec3(0.3f, 0.2f, -0.2f));
-    Deformable& d = w.patch(at, grid(11, 0.4f), true, true, gridTriangles(11));
+    // Two far corners, out of the wheel's reach, set the tree's bounds: the ruts stay inside them,
+    // so after the first refit only the leaves of the triangles they move are quantised again.
+    std::vector<glm::vec3> surface = grid(11, 0.4f);
+    surface.front().y = -1.5f;
+    surface.back().y = 0.5f;
+    Deformable& d = w.patch(at, surface, true, true, gridTriangles(11));
     w.game.frames(2);
     const int built = platform::MeshCollider::treesBuiltOnDemand();
     const int refitted = platform::MeshCollider::treesRefitted();
+    const int inPart = platform::MeshCollider::treesRefittedInPart();
     // A wheel rolling across the patch, so the tree's boxes change shape and place.
     for (int k = 0; k < 40; ++k) {
         wheel.transform().setPosition(at + glm::vec3(-1.2f + 0.06f * k, 0.2f - 0.01f * k, 0.5f - 0.02f * k));
@@ -278,6 +284,7 @@ TEST(MudTest, RefittedRutsCollideLikeAFreshBuild) {
     }
     EXPECT_EQ(platform::MeshCollider::treesBuiltOnDemand(), built) << "ruts rebuilt the tree";
     EXPECT_GT(platform::MeshCollider::treesRefitted(), refitted + 10);
+    EXPECT_GT(platform::MeshCollider::treesRefittedInPart(), inPart + 5);
 
     // The fresh build: the pressed mesh as it is now, on a layer of its own at the same place.
     constexpr int kFreshLayer = 30;

@@ -67,4 +67,26 @@ TEST(HookList, TheFrameLoopVisitsOnlyTheComponentsWhoseClassOverridesTheHook) {
     EXPECT_EQ(scene.hookedCount(FixedStepHook), 1u);
 }
 
+// Contact reports skip objects without a contact hook: any one of the six, however it is
+// inherited or hidden, counts.
+class CollisionBase : public Component {
+  public:
+    void onCollisionStay(const Collision&) override {}
+};
+class CollisionChild : public CollisionBase {};
+class TriggerExitHidden : public Component {
+  private:
+    void onTriggerExit(Collider&) override {}
+};
+
+TEST(HookList, AnyContactHookItsClassOverridesIsKnown) {
+    Engine engine;
+    GameObject& o = engine.scene().create("o");
+    EXPECT_TRUE(o.addComponent<CollisionBase>().hasHook(ContactHook));
+    EXPECT_TRUE(o.addComponent<CollisionChild>().hasHook(ContactHook));
+    EXPECT_TRUE(o.addComponent<TriggerExitHidden>().hasHook(ContactHook));
+    EXPECT_FALSE(o.addComponent<Quiet>().hasHook(ContactHook));
+    EXPECT_FALSE(o.addComponent<FrameOnly>("a").hasHook(ContactHook));
+}
+
 }  // namespace
