@@ -88,10 +88,11 @@ const char* const litVertex = "#version 330 core\n" LOGHAUL_FOG_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
-// Per instance: many copies of one mesh go in one draw.
-layout(location = 3) in mat4 aModel;
-layout(location = 7) in mat3 aNormalMatrix;
-layout(location = 10) in vec4 aTint;
+// Per instance: many copies of one mesh go in one draw. The model matrix comes as its top three
+// rows (the last is 0 0 0 1) and the normal matrix is derived here: each input is a fetch a
+// software driver compiles into every vertex variant, the biggest part of that compile.
+layout(location = 3) in mat3x4 aModelRows;
+layout(location = 6) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
@@ -108,18 +109,27 @@ out vec3 vNormal;
 out vec4 vColour;
 flat out vec4 vTint;
 #endif
+// The inverse transpose of the model's linear part applied to the normal: the rows' cross products
+// over their determinant.
+vec3 worldNormal() {
+    vec3 a = aModelRows[0].xyz, b = aModelRows[1].xyz, c = aModelRows[2].xyz;
+    vec3 bc = cross(b, c);
+    return vec3(dot(bc, aNormal), dot(cross(c, a), aNormal), dot(cross(a, b), aNormal)) / dot(a, bc);
+}
 void main() {
-    vec4 w = aModel * vec4(aPos, 1.0);
+    // Column by column, as a mat4 times a vec4 would: the same roundings, the same pixels.
+    mat4 model = transpose(mat4(aModelRows[0], aModelRows[1], aModelRows[2], vec4(0.0, 0.0, 0.0, 1.0)));
+    vec4 w = model * vec4(aPos, 1.0);
 #ifdef VERTEX_SHADED
     float rut = mix(1.0 - uRutDarkening, 1.0, clamp(aColour.a, 0.0, 1.0));
     vec4 colour = uColourUse == 0 ? aColour : (uColourUse == 1 ? vec4(1.0) : vec4(rut, rut, rut, 1.0));
     vec3 light = uUnlit != 0 ? vec3(1.0)
-                             : uAmbient + uSunColour * max(dot(normalize(aNormalMatrix * aNormal), uSunDir), 0.0);
+                             : uAmbient + uSunColour * max(dot(normalize(worldNormal()), uSunDir), 0.0);
     vShade = aTint * colour * vec4(light, 1.0);
     vFog = fogFactor(w.xyz);
 #else
     vWorld = w.xyz;
-    vNormal = aNormalMatrix * aNormal;
+    vNormal = worldNormal();
     vColour = aColour;
     vTint = aTint;
 #endif

@@ -11,7 +11,7 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_access.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/graphics/Mesh.h"
@@ -345,7 +345,8 @@ void WorldRenderer::batchOpaque() {
         members[it->second].push_back(&item);
     }
     auto instanceOf = [](const MeshItem& item) {
-        return Instance{item.model, glm::inverseTranspose(glm::mat3(item.model)), item.style.tint};
+        return Instance{{glm::row(item.model, 0), glm::row(item.model, 1), glm::row(item.model, 2)},
+                        item.style.tint};
     };
     batches_.clear();
     instances_.clear();
@@ -427,10 +428,9 @@ void WorldRenderer::drawInstances(const MeshItem& item, int start, int count, co
                               reinterpret_cast<void*>(base + offset));
         glVertexAttribDivisor(location, 1);
     };
-    for (unsigned c = 0; c < 4; ++c) attribute(3 + c, 4, offsetof(Instance, model) + c * sizeof(glm::vec4));
-    for (unsigned c = 0; c < 3; ++c)
-        attribute(7 + c, 3, offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3));
-    attribute(10, 4, offsetof(Instance, tint));
+    for (unsigned r = 0; r < 3; ++r)
+        attribute(3 + r, 4, offsetof(Instance, modelRows) + r * sizeof(glm::vec4));
+    attribute(6, 4, offsetof(Instance, tint));
     glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats_.drawCalls;
     stats_.meshes += count;

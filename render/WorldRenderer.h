@@ -65,8 +65,7 @@ class WorldRenderer {
     };
     // What the lit shader takes per copy of a mesh.
     struct Instance {
-        glm::mat4 model;
-        glm::mat3 normalMatrix;
+        glm::vec4 modelRows[3];  // the model matrix but its last row (0 0 0 1)
         glm::vec4 tint;
     };
     // Opaque items that can share one draw: the same mesh in the same style but for the tint.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
@@ -119,5 +121,47 @@ TEST(WorldRenderer, StylesSharingTheVertexLitProgramKeepTheirColours) {
         EXPECT_NEAR(got.r, want.r, 1.5) << cases[i].name;
         EXPECT_NEAR(got.g, want.g, 1.5) << cases[i].name;
         EXPECT_NEAR(got.b, want.b, 1.5) << cases[i].name;
+    }
+}
+
+// The shader derives each copy's normal matrix from its model matrix: under a stretch, a mirror and
+// a turn the sun lights a quad as the inverse transpose of the model says.
+TEST(WorldRenderer, NormalsFollowTheInverseTransposeOfTheModel) {
+    auto w = openOrSkip(320, 240);
+    if (!w) GTEST_SKIP() << "no OpenGL 3.3 context could be created";
+    WorldRenderer r;
+    ASSERT_TRUE(r.valid());
+    ViewSetup v;  // clip space is the world: the quads face the eye
+    v.ambient = glm::vec3(0.1f);
+    LightData sun;
+    sun.direction = glm::vec3(0, 0, 1);  // straight at the quads
+    sun.colour = glm::vec3(0.8f);
+    const glm::vec3 normal = glm::normalize(glm::vec3(1, 0, -1));  // leans off the quad's face
+    const glm::mat4 stretch = glm::scale(glm::mat4(1), glm::vec3(3, 1, 1));
+    const glm::mat4 mirror = glm::scale(glm::mat4(1), glm::vec3(-1, 1, 1));
+    const glm::mat4 turn = glm::rotate(glm::mat4(1), glm::radians(90.0f), glm::vec3(0, 0, 1));
+    const glm::mat4 models[] = {stretch, mirror, turn * glm::scale(glm::mat4(1), glm::vec3(1, 3, 1)),
+                                glm::scale(glm::mat4(1), glm::vec3(2, 0.5f, 4)) * mirror};
+    auto quad = std::make_unique<platform::Mesh>("quad");
+    quad->setVertices({{-0.05f, -0.05f, 0}, {0.05f, -0.05f, 0}, {0.05f, 0.05f, 0}, {-0.05f, 0.05f, 0}});
+    quad->setNormals(std::vector<glm::vec3>(4, normal));
+    quad->setTriangles({0, 1, 2, 0, 2, 3});
+    w->beginFrame();
+    r.begin(v, {sun});
+    for (size_t i = 0; i < std::size(models); ++i) {
+        const glm::mat4 at =
+            glm::translate(glm::mat4(1), glm::vec3(-0.6f + 0.4f * static_cast<float>(i), 0, 0));
+        r.drawMesh(*quad, at * models[i]);
+    }
+    r.end();
+    const Bitmap b = Screenshot::capture(*w);
+    for (size_t i = 0; i < std::size(models); ++i) {
+        const glm::vec3 n = glm::normalize(glm::inverseTranspose(glm::mat3(models[i])) * normal);
+        const float want =
+            255.0f * (v.ambient.x + sun.colour.x * std::max(glm::dot(n, -sun.direction), 0.0f));
+        const int x = static_cast<int>((0.4f + 0.4f * static_cast<float>(i)) * 0.5f * 320.0f);
+        const Rgba got = b.at(x, 120);
+        EXPECT_NEAR(got.r, want, 1.5) << "model " << i;
+        EXPECT_NEAR(got.b, want, 1.5) << "model " << i;
     }
 }
