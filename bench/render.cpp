@@ -4,7 +4,9 @@
 //   LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x720x24" build/bin/bench_render
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -157,12 +159,21 @@ void frame(benchmark::State& state, const std::string& name, const std::function
         g.renderer->screenshot((std::filesystem::path(shots) / (name + ".png")).string());
         g.renderer->present();
     }
+    // The calling thread's own CPU: it walks the scene and shades and bins the vertices, while
+    // the driver's rasteriser threads fill the pixels of the parts already sent.
+    timespec callerFrom{}, callerTo{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &callerFrom);
     for (auto _ : state) {
         g.window->beginFrame();
         g.renderer->drawFrame(g.engine->scene());
         glFinish();
         g.renderer->present();
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &callerTo);
+    const double callerSeconds =
+        double(callerTo.tv_sec - callerFrom.tv_sec) + 1e-9 * double(callerTo.tv_nsec - callerFrom.tv_nsec);
+    state.counters["callerCpuMs"] =
+        1e3 * callerSeconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const render::RenderStats& s = g.renderer->sceneRenderer().stats();
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.counters["drawCalls"] = s.drawCalls;

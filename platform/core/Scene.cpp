@@ -54,9 +54,21 @@ GameObject& Scene::instantiate(const Prefab& prefab, const glm::vec3& position, 
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
+    ++membership_;
     if (c.hooks_ & FixedStepHook) fixedStepList_.push_back(&c);
     if (c.hooks_ & FrameHook) frameList_.push_back(&c);
     if (c.hooks_ & LateFrameHook) lateFrameList_.push_back(&c);
+}
+
+const Scene::TypedList& Scene::ofType(std::type_index type, Cast cast) const {
+    TypedCache& cache = byType_[type];
+    if (cache.membership != membership_) {
+        cache.list.clear();
+        for (Component* c : components_)
+            if (void* t = cast(c)) cache.list.emplace_back(c, t);
+        cache.membership = membership_;
+    }
+    return cache.list;
 }
 
 const std::vector<Component*>& Scene::hooked(ComponentHook hook) const {
@@ -253,6 +265,7 @@ void Scene::flushDestroyed() {
         }
         const auto gone = [](Component* c) { return c->destroyed_; };
         std::erase_if(components_, gone);
+        ++membership_;
         std::erase_if(fixedStepList_, gone);
         std::erase_if(frameList_, gone);
         std::erase_if(lateFrameList_, gone);

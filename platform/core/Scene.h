@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,14 +53,14 @@ class Scene {
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) out.push_back(t);
+        for (const auto& [c, t] : ofType(typeid(T), &castTo<T>))
+            if (usable(*c, includeInactive)) out.push_back(static_cast<T*>(t));
         return out;
     }
     template <class T>
     T* findComponent(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, includeInactive)) return t;
+        for (const auto& [c, t] : ofType(typeid(T), &castTo<T>))
+            if (usable(*c, includeInactive)) return static_cast<T*>(t);
         return nullptr;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -90,6 +92,15 @@ class Scene {
     const std::vector<Component*>& hooked(ComponentHook hook) const;
     template <class F>
     void each(const std::vector<Component*>& list, F&& call);
+    // The components of one type, in creation order, kept until a component joins or leaves:
+    // the renderers look theirs up every frame and the scene changes far less often.
+    using TypedList = std::vector<std::pair<Component*, void*>>;
+    using Cast = void* (*)(Component*);
+    template <class T>
+    static void* castTo(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    const TypedList& ofType(std::type_index type, Cast cast) const;
 
     Engine& engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -104,6 +115,13 @@ class Scene {
     // The objects of each tag but the default, in creation order.
     std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     std::uint64_t created_ = 0;
+    struct TypedCache {
+        std::uint64_t membership = 0;
+        TypedList list;
+    };
+    mutable std::unordered_map<std::type_index, TypedCache> byType_;
+    // Counts the joins and leaves; a cached list of an older count is built again.
+    std::uint64_t membership_ = 1;
 };
 
 }  // namespace platform

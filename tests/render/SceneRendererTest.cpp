@@ -205,6 +205,40 @@ TEST_F(SceneFixture, HiddenInactiveAndDisabledRenderersAreNotDrawn) {
     }
 }
 
+// The renderer's lists of meshes, lights and cameras are kept between frames.
+TEST_F(SceneFixture, RenderersThatJoinOrLeaveBetweenFramesAreDrawnOrNot) {
+    Scene& s = engine.scene();
+    ASSERT_TRUE(reddish(frame("").at(320, 200)));
+    EXPECT_EQ(renderer->sceneRenderer().stats().meshes, 2);
+
+    s.destroy(box->gameObject());
+    s.flushDestroyed();
+    EXPECT_FALSE(reddish(frame("").at(320, 200))) << "a destroyed truck is not drawn";
+    EXPECT_EQ(renderer->sceneRenderer().stats().meshes, 1);
+
+    GameObject& again = s.create("Truck again");
+    again.transform().setPosition(glm::vec3(0, hills(0, 0) + 0.75f, 0));
+    again.addComponent<MeshRenderer>(boxMesh, glm::vec4(0.85f, 0.12f, 0.1f, 1));
+    EXPECT_TRUE(reddish(frame("").at(320, 200))) << "a truck made between frames is drawn";
+    EXPECT_EQ(renderer->sceneRenderer().stats().meshes, 2);
+
+    const Rgba lit = frame("").at(320, 200);
+    s.destroy(sunLight->gameObject());
+    s.flushDestroyed();
+    const Rgba dark = frame("").at(320, 200);
+    EXPECT_LT(dark.r + 40, lit.r) << "the destroyed sun no longer lights the truck";
+    s.create("Sun again")
+        .addComponent<Light>(LightType::Directional)
+        .transform()
+        .setEulerAngles(glm::vec3(50, 30, 0));
+    EXPECT_EQ(frame("").at(320, 200), lit) << "a new sun lights it again";
+
+    s.destroy(camera->gameObject());
+    s.flushDestroyed();
+    frame("");
+    EXPECT_EQ(renderer->sceneRenderer().stats().meshes, 0) << "no camera, nothing drawn";
+}
+
 TEST_F(SceneFixture, LightsOnOffAndIntensity) {
     auto brightness = [&] {
         Bitmap b = frame("");

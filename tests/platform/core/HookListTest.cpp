@@ -89,4 +89,34 @@ TEST(HookList, AnyContactHookItsClassOverridesIsKnown) {
     EXPECT_FALSE(o.addComponent<FrameOnly>("a").hasHook(ContactHook));
 }
 
+// The lookups by type are kept between frames: they must follow joins, leaves and the base classes.
+TEST(HookList, LookupsByTypeFollowComponentsThatJoinAndLeave) {
+    Engine engine;
+    Scene& scene = engine.scene();
+    GameObject& o = scene.create("o");
+    StepChild& first = o.addComponent<StepChild>();
+    o.addComponent<Quiet>();
+    EXPECT_EQ(scene.findComponents<StepBase>(), (std::vector<StepBase*>{&first}));
+    EXPECT_EQ(scene.findComponent<StepChild>(), &first);
+
+    GameObject& p = scene.create("p");
+    StepBase& second = p.addComponent<StepBase>();
+    StepChild& third = o.addComponent<StepChild>();
+    EXPECT_EQ(scene.findComponents<StepBase>(), (std::vector<StepBase*>{&first, &second, &third}));
+    EXPECT_EQ(scene.findComponents<StepChild>(), (std::vector<StepChild*>{&first, &third}));
+
+    p.setActive(false);
+    EXPECT_EQ(scene.findComponents<StepBase>(), (std::vector<StepBase*>{&first, &third}));
+    EXPECT_EQ(scene.findComponents<StepBase>(true).size(), 3u);
+
+    scene.destroy(first);
+    engine.runFrame(0.02);
+    EXPECT_EQ(scene.findComponents<StepChild>(), (std::vector<StepChild*>{&third}));
+    EXPECT_EQ(scene.findComponent<StepChild>(), &third);
+    scene.destroy(o);
+    engine.runFrame(0.02);
+    EXPECT_EQ(scene.findComponent<StepChild>(), nullptr);
+    EXPECT_TRUE(scene.findComponents<Quiet>().empty());
+}
+
 }  // namespace
