@@ -1,9 +1,13 @@
 #include "content/ForestBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
+
+#include <glm/common.hpp>
 
 #include "content/ContentNames.h"
 #include "content/GameContent.h"
@@ -153,6 +157,37 @@ std::shared_ptr<Mesh> ForestBuilder::crownMesh(int kind) {
 
 namespace {
 
+// Each position of a model once: a tree's corners land where its copy's vertices do.
+std::vector<glm::vec3> distinctPositions(const Mesh& model) {
+    std::vector<glm::vec3> v = model.vertices();
+    const auto less = [](const glm::vec3& a, const glm::vec3& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(v.begin(), v.end(), less);
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+// The box around a square's batch, from its trees' placed corners: the same product as
+// MeshBuilder::mesh's for each vertex, so exactly the box of the mesh the square makes.
+Bounds boxOf(const std::vector<TreeSpot>& trees, const std::array<std::vector<glm::vec3>, 3>& corners) {
+    Bounds b;
+    bool first = true;
+    for (const TreeSpot& t : trees) {
+        const glm::mat4 at = treePlace(t);
+        for (const glm::vec3& c : corners[std::clamp(t.kind, 0, 2)]) {
+            const glm::vec3 p(at * glm::vec4(c, 1));
+            if (first) {
+                b.min = b.max = p;
+                first = false;
+            }
+            b.min = glm::min(b.min, p);
+            b.max = glm::max(b.max, p);
+        }
+    }
+    return b;
+}
+
 std::pair<int, int> squareOf(const TreeSpot& t) {
     return {static_cast<int>(std::floor(t.position.x / ForestBuilder::kBatchSquare)),
             static_cast<int>(std::floor(t.position.z / ForestBuilder::kBatchSquare))};
@@ -171,10 +206,13 @@ GameContent::Meshes buildBatches(GameContent& content, const std::array<std::sha
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kBreakableReach)
             squares[squareOf(map.trees()[ti])].push_back(map.trees()[ti]);
+    std::array<std::vector<glm::vec3>, 3> corners;
+    for (int k = 0; k < 3; ++k) corners[k] = distinctPositions(*models[k]);
     GameContent::Meshes out;
     for (auto& [key, trees] : squares) {
-        Mesh::Remake make = [models, trees = std::move(trees),
-                             name = prefix + std::to_string(key.first) + "_" + std::to_string(key.second)] {
+        const std::string name = prefix + std::to_string(key.first) + "_" + std::to_string(key.second);
+        const Bounds box = boxOf(trees, corners);
+        Mesh::Remake make = [models, trees = std::move(trees), name] {
             size_t n = 0;
             for (const TreeSpot& t : trees) n += models[std::clamp(t.kind, 0, 2)]->vertexCount();
             MeshBuilder b;
@@ -183,10 +221,7 @@ GameContent::Meshes buildBatches(GameContent& content, const std::array<std::sha
                 b.mesh(treePlace(t), *models[std::clamp(t.kind, 0, 2)], glm::vec4(glm::vec3(shadeOf(t)), 1));
             return b.take(name);
         };
-        std::shared_ptr<Mesh> mesh = make();
-        mesh->setRemake(std::move(make));
-        mesh->dropData();
-        out.push_back(std::move(mesh));
+        out.push_back(Mesh::madeWhenRead(name, box, std::move(make)));
     }
     return out;
 }

@@ -186,6 +186,30 @@ TerrainMesh Terrain::buildCoarseRegion(int i0, int j0, int cells, int step, floa
     return mesh;
 }
 
+std::pair<glm::vec3, glm::vec3> Terrain::regionBox(int i0, int j0, int cells, int step, float skirt) const {
+    // The same clamps and the same expressions as the builders, so the same floats.
+    i0 = std::clamp(i0, 0, kSamples - 1);
+    j0 = std::clamp(j0, 0, kSamples - 1);
+    cells = std::clamp(cells, 0, std::min(kSamples - 1 - i0, kSamples - 1 - j0));
+    step = std::max(1, step);
+    const int n = cells / step + 1;
+    float low = sample(i0, j0), high = low, rimLow = low;
+    for (int b = 0; b < n; ++b) {
+        for (int a = 0; a < n; ++a) {
+            const float y = sample(i0 + a * step, j0 + b * step);
+            low = std::min(low, y);
+            high = std::max(high, y);
+            if (a == 0 || b == 0 || a == n - 1 || b == n - 1) rimLow = std::min(rimLow, y);
+        }
+    }
+    // The skirt's vertices hang below the rim's; subtracting is monotonic, so its lowest is the
+    // rim's lowest less the skirt.
+    if (n >= 2 && skirt > 0) low = std::min(low, rimLow - skirt);
+    const int last = (n - 1) * step;
+    return {{origin_.x + i0 * kSpacing, low, origin_.y + j0 * kSpacing},
+            {origin_.x + (i0 + last) * kSpacing, high, origin_.y + (j0 + last) * kSpacing}};
+}
+
 TerrainMesh Terrain::buildGrid(int i0, int j0, int step, int n) const {
     TerrainMesh mesh;
     mesh.positions.reserve(static_cast<size_t>(n) * n);
