@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <tuple>
@@ -259,18 +261,17 @@ struct ForestLod {
 constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
                                      {"ForestBatchesFar", 3, true, 300.0f}};
 
-// The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
-// `name` and the square: `add` puts one tree's `perTree` corners (`perTreeVertices` of them
-// distinct) into its square's builder.
+// The trees deep in the woods (past the rope's reach), one shape-only builder per square: `add`
+// puts one tree's `perTree` corners (`perTreeVertices` of them distinct) into its square's
+// builder. Reads only the map, so it may run beside the rest of the forest's build.
+using DeepSquares = std::map<std::pair<int, int>, MeshBuilder>;
 template <class Add>
-GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_t perTreeVertices,
-                                     const std::string& name, Add add) {
-    const MapLayout& map = content.map();
-    const std::vector<float>& roadDistance = content.treeRoadDistances();
+DeepSquares fillDeepSquares(const MapLayout& map, const std::vector<float>& roadDistance, size_t perTree,
+                            size_t perTreeVertices, Add add) {
     std::map<std::pair<int, int>, size_t> counts;
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
-    std::map<std::pair<int, int>, MeshBuilder> squares;
+    DeepSquares squares;
     for (const auto& [key, n] : counts) {
         squares[key].shapeOnly();
         squares[key].reserve(n * perTreeVertices, n * perTree);
@@ -279,6 +280,11 @@ GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] > ForestBuilder::kRopeReach) add(squares[squareOf(t)], t);
     }
+    return squares;
+}
+
+// One mesh per square named `name` and the square, in the squares' order.
+GameContent::Meshes takeDeepSquares(DeepSquares squares, const std::string& name) {
     GameContent::Meshes out;
     for (auto& [key, b] : squares) {
         // Frozen, so that their colliders read the triangles in place rather than copy them.
@@ -294,9 +300,9 @@ constexpr size_t kDeepTreeCorners = 6 * 4 * 3, kDeepTreeVertices = 2 * 7 + 2;
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
-GameContent::Meshes buildDeepTrunks(GameContent& content) {
-    return buildDeepSquares(
-        content, kDeepTreeCorners, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
+DeepSquares fillDeepTrunks(const MapLayout& map, const std::vector<float>& roadDistance) {
+    return fillDeepSquares(
+        map, roadDistance, kDeepTreeCorners, kDeepTreeVertices, [](MeshBuilder& b, const TreeSpot& t) {
             const int kind = std::clamp(t.kind, 0, 2);
             b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
                       ForestBuilder::trunkRadius(kind) * t.scale,
@@ -306,9 +312,9 @@ GameContent::Meshes buildDeepTrunks(GameContent& content) {
 
 // The crowns deep in the woods, as rough tapering columns in one mesh per square (for the camera
 // only).
-GameContent::Meshes buildDeepCrowns(GameContent& content) {
-    return buildDeepSquares(
-        content, kDeepTreeCorners, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
+DeepSquares fillDeepCrowns(const MapLayout& map, const std::vector<float>& roadDistance) {
+    return fillDeepSquares(
+        map, roadDistance, kDeepTreeCorners, kDeepTreeVertices, [](MeshBuilder& b, const TreeSpot& t) {
             const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
             b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
                       room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
@@ -320,6 +326,12 @@ GameContent::Meshes buildDeepCrowns(GameContent& content) {
 
 GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
     const MapLayout& map = content.map();
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    // The deep crowns' corners are worked out beside the rest of the forest; their meshes are
+    // still made after the trunks' colliders, as one after the other would.
+    std::future<DeepSquares> crowns;
+    if (!content.isCached("DeepCrowns"))
+        crowns = std::async(std::launch::async, fillDeepCrowns, std::cref(map), std::cref(roadDistance));
     GameObject& forest = scene.create("Forest", parent);
     GameObject& breakable = scene.create("BreakableTrees", &forest.transform());
     GameObject& rope = scene.create("RopeTrees", &forest.transform());
@@ -350,7 +362,6 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
     }
 
     int breakableCount = 0, ropeCount = 0;
-    const std::vector<float>& roadDistance = content.treeRoadDistances();
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         const float road = roadDistance[ti];
@@ -381,12 +392,16 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             addCrownVolume(scene.create("Crown", &o.transform()), kind, t.scale);
         }
     }
-    for (const auto& mesh : content.cached("DeepTrunks", [&] { return buildDeepTrunks(content); })) {
+    for (const auto& mesh : content.cached(
+             "DeepTrunks", [&] { return takeDeepSquares(fillDeepTrunks(map, roadDistance), "Trunks"); })) {
         GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
         o.layer = layers::Trees;
         o.addComponent<MeshCollider>().setMesh(mesh);
     }
-    for (const auto& mesh : content.cached("DeepCrowns", [&] { return buildDeepCrowns(content); })) {
+    for (const auto& mesh : content.cached("DeepCrowns", [&] {
+             return takeDeepSquares(crowns.valid() ? crowns.get() : fillDeepCrowns(map, roadDistance),
+                                    "Crowns");
+         })) {
         GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
         o.layer = layers::Crowns;
         auto& c = o.addComponent<MeshCollider>();

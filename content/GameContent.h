@@ -59,6 +59,7 @@ class GameContent {
     // Meshes that never change, made by `make` on the first call for `key` and shared after.
     using Meshes = std::vector<std::shared_ptr<platform::Mesh>>;
     const Meshes& cached(const std::string& key, const std::function<Meshes()>& make);
+    bool isCached(const std::string& key) const { return cache_.count(key) != 0; }
 
   private:
     MapLayout map_;
