@@ -1,9 +1,15 @@
 #include "content/ForestBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <tuple>
+
+#include <glm/common.hpp>
 
 #include "content/ContentNames.h"
 #include "content/GameContent.h"
@@ -153,6 +159,37 @@ std::shared_ptr<Mesh> ForestBuilder::crownMesh(int kind) {
 
 namespace {
 
+// Each position of a model once: a tree's corners land where its copy's vertices do.
+std::vector<glm::vec3> distinctPositions(const Mesh& model) {
+    std::vector<glm::vec3> v = model.vertices();
+    const auto less = [](const glm::vec3& a, const glm::vec3& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(v.begin(), v.end(), less);
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+// The box around a square's batch, from its trees' placed corners: the same product as
+// MeshBuilder::mesh's for each vertex, so exactly the box of the mesh the square makes.
+Bounds boxOf(const std::vector<TreeSpot>& trees, const std::array<std::vector<glm::vec3>, 3>& corners) {
+    Bounds b;
+    bool first = true;
+    for (const TreeSpot& t : trees) {
+        const glm::mat4 at = treePlace(t);
+        for (const glm::vec3& c : corners[std::clamp(t.kind, 0, 2)]) {
+            const glm::vec3 p(at * glm::vec4(c, 1));
+            if (first) {
+                b.min = b.max = p;
+                first = false;
+            }
+            b.min = glm::min(b.min, p);
+            b.max = glm::max(b.max, p);
+        }
+    }
+    return b;
+}
+
 std::pair<int, int> squareOf(const TreeSpot& t) {
     return {static_cast<int>(std::floor(t.position.x / ForestBuilder::kBatchSquare)),
             static_cast<int>(std::floor(t.position.z / ForestBuilder::kBatchSquare))};
@@ -171,10 +208,13 @@ GameContent::Meshes buildBatches(GameContent& content, const std::array<std::sha
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kBreakableReach)
             squares[squareOf(map.trees()[ti])].push_back(map.trees()[ti]);
+    std::array<std::vector<glm::vec3>, 3> corners;
+    for (int k = 0; k < 3; ++k) corners[k] = distinctPositions(*models[k]);
     GameContent::Meshes out;
     for (auto& [key, trees] : squares) {
-        Mesh::Remake make = [models, trees = std::move(trees),
-                             name = prefix + std::to_string(key.first) + "_" + std::to_string(key.second)] {
+        const std::string name = prefix + std::to_string(key.first) + "_" + std::to_string(key.second);
+        const Bounds box = boxOf(trees, corners);
+        Mesh::Remake make = [models, trees = std::move(trees), name] {
             size_t n = 0;
             for (const TreeSpot& t : trees) n += models[std::clamp(t.kind, 0, 2)]->vertexCount();
             MeshBuilder b;
@@ -183,10 +223,7 @@ GameContent::Meshes buildBatches(GameContent& content, const std::array<std::sha
                 b.mesh(treePlace(t), *models[std::clamp(t.kind, 0, 2)], glm::vec4(glm::vec3(shadeOf(t)), 1));
             return b.take(name);
         };
-        std::shared_ptr<Mesh> mesh = make();
-        mesh->setRemake(std::move(make));
-        mesh->dropData();
-        out.push_back(std::move(mesh));
+        out.push_back(Mesh::madeWhenRead(name, box, std::move(make)));
     }
     return out;
 }
@@ -224,18 +261,17 @@ struct ForestLod {
 constexpr ForestLod kForestLods[] = {{"ForestBatchesMid", 5, false, 90.0f},
                                      {"ForestBatchesFar", 3, true, 300.0f}};
 
-// The trees deep in the woods (past the rope's reach), as one shape-only mesh per square named
-// `name` and the square: `add` puts one tree's `perTree` corners (`perTreeVertices` of them
-// distinct) into its square's builder.
+// The trees deep in the woods (past the rope's reach), one shape-only builder per square: `add`
+// puts one tree's `perTree` corners (`perTreeVertices` of them distinct) into its square's
+// builder. Reads only the map, so it may run beside the rest of the forest's build.
+using DeepSquares = std::map<std::pair<int, int>, MeshBuilder>;
 template <class Add>
-GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_t perTreeVertices,
-                                     const std::string& name, Add add) {
-    const MapLayout& map = content.map();
-    const std::vector<float>& roadDistance = content.treeRoadDistances();
+DeepSquares fillDeepSquares(const MapLayout& map, const std::vector<float>& roadDistance, size_t perTree,
+                            size_t perTreeVertices, Add add) {
     std::map<std::pair<int, int>, size_t> counts;
     for (size_t ti = 0; ti < map.trees().size(); ++ti)
         if (roadDistance[ti] > ForestBuilder::kRopeReach) ++counts[squareOf(map.trees()[ti])];
-    std::map<std::pair<int, int>, MeshBuilder> squares;
+    DeepSquares squares;
     for (const auto& [key, n] : counts) {
         squares[key].shapeOnly();
         squares[key].reserve(n * perTreeVertices, n * perTree);
@@ -244,6 +280,11 @@ GameContent::Meshes buildDeepSquares(GameContent& content, size_t perTree, size_
         const TreeSpot& t = map.trees()[ti];
         if (roadDistance[ti] > ForestBuilder::kRopeReach) add(squares[squareOf(t)], t);
     }
+    return squares;
+}
+
+// One mesh per square named `name` and the square, in the squares' order.
+GameContent::Meshes takeDeepSquares(DeepSquares squares, const std::string& name) {
     GameContent::Meshes out;
     for (auto& [key, b] : squares) {
         // Frozen, so that their colliders read the triangles in place rather than copy them.
@@ -259,9 +300,9 @@ constexpr size_t kDeepTreeCorners = 6 * 4 * 3, kDeepTreeVertices = 2 * 7 + 2;
 
 // The trunks deep in the woods as one static triangle mesh per square: a few thousand trees cost
 // the physics a handful of objects.
-GameContent::Meshes buildDeepTrunks(GameContent& content) {
-    return buildDeepSquares(
-        content, kDeepTreeCorners, kDeepTreeVertices, "Trunks", [](MeshBuilder& b, const TreeSpot& t) {
+DeepSquares fillDeepTrunks(const MapLayout& map, const std::vector<float>& roadDistance) {
+    return fillDeepSquares(
+        map, roadDistance, kDeepTreeCorners, kDeepTreeVertices, [](MeshBuilder& b, const TreeSpot& t) {
             const int kind = std::clamp(t.kind, 0, 2);
             b.frustum(MeshBuilder::place(t.position), ForestBuilder::trunkRadius(kind) * t.scale,
                       ForestBuilder::trunkRadius(kind) * t.scale,
@@ -271,9 +312,9 @@ GameContent::Meshes buildDeepTrunks(GameContent& content) {
 
 // The crowns deep in the woods, as rough tapering columns in one mesh per square (for the camera
 // only).
-GameContent::Meshes buildDeepCrowns(GameContent& content) {
-    return buildDeepSquares(
-        content, kDeepTreeCorners, kDeepTreeVertices, "Crowns", [](MeshBuilder& b, const TreeSpot& t) {
+DeepSquares fillDeepCrowns(const MapLayout& map, const std::vector<float>& roadDistance) {
+    return fillDeepSquares(
+        map, roadDistance, kDeepTreeCorners, kDeepTreeVertices, [](MeshBuilder& b, const TreeSpot& t) {
             const CrownRoom room = crownRoom(std::clamp(t.kind, 0, 2));
             b.frustum(MeshBuilder::place(t.position + glm::vec3(0, room.foot * t.scale, 0)),
                       room.radius * t.scale, room.radius * t.scale * 0.4f, room.length * t.scale, 6,
@@ -285,6 +326,12 @@ GameContent::Meshes buildDeepCrowns(GameContent& content) {
 
 GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* parent) {
     const MapLayout& map = content.map();
+    const std::vector<float>& roadDistance = content.treeRoadDistances();
+    // The deep crowns' corners are worked out beside the rest of the forest; their meshes are
+    // still made after the trunks' colliders, as one after the other would.
+    std::future<DeepSquares> crowns;
+    if (!content.isCached("DeepCrowns"))
+        crowns = std::async(std::launch::async, fillDeepCrowns, std::cref(map), std::cref(roadDistance));
     GameObject& forest = scene.create("Forest", parent);
     GameObject& breakable = scene.create("BreakableTrees", &forest.transform());
     GameObject& rope = scene.create("RopeTrees", &forest.transform());
@@ -315,7 +362,6 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
     }
 
     int breakableCount = 0, ropeCount = 0;
-    const std::vector<float>& roadDistance = content.treeRoadDistances();
     for (size_t ti = 0; ti < map.trees().size(); ++ti) {
         const TreeSpot& t = map.trees()[ti];
         const float road = roadDistance[ti];
@@ -346,12 +392,16 @@ GameObject& ForestBuilder::build(Scene& scene, GameContent& content, Transform* 
             addCrownVolume(scene.create("Crown", &o.transform()), kind, t.scale);
         }
     }
-    for (const auto& mesh : content.cached("DeepTrunks", [&] { return buildDeepTrunks(content); })) {
+    for (const auto& mesh : content.cached(
+             "DeepTrunks", [&] { return takeDeepSquares(fillDeepTrunks(map, roadDistance), "Trunks"); })) {
         GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
         o.layer = layers::Trees;
         o.addComponent<MeshCollider>().setMesh(mesh);
     }
-    for (const auto& mesh : content.cached("DeepCrowns", [&] { return buildDeepCrowns(content); })) {
+    for (const auto& mesh : content.cached("DeepCrowns", [&] {
+             return takeDeepSquares(crowns.valid() ? crowns.get() : fillDeepCrowns(map, roadDistance),
+                                    "Crowns");
+         })) {
         GameObject& o = scene.create("Deep" + mesh->name(), &forest.transform());
         o.layer = layers::Crowns;
         auto& c = o.addComponent<MeshCollider>();

@@ -27,6 +27,7 @@ const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks()
             // The same split of each quad as the heightfield's, so what is drawn is what is driven on.
             terrainChunks_.push_back(drawnTerrain(
                 "TerrainChunk" + std::to_string(cz * kTerrainChunks + cx),
+                terrain.regionBox(cx * cells, cz * cells, cells, 1, 0.0f),
                 [&terrain, cx, cz, cells] { return terrain.buildRegion(cx * cells, cz * cells, cells); }));
         }
     }
@@ -34,6 +35,7 @@ const std::vector<std::shared_ptr<platform::Mesh>>& GameContent::terrainChunks()
 }
 
 std::shared_ptr<platform::Mesh> GameContent::drawnTerrain(std::string name,
+                                                          std::pair<glm::vec3, glm::vec3> box,
                                                           std::function<TerrainMesh()> build) {
     platform::Mesh::Remake make = [name, build = std::move(build)] {
         TerrainMesh part = build();
@@ -44,10 +46,9 @@ std::shared_ptr<platform::Mesh> GameContent::drawnTerrain(std::string name,
         mesh->setTriangles(std::move(part.indices));
         return mesh;
     };
-    std::shared_ptr<platform::Mesh> mesh = make();
-    mesh->setRemake(std::move(make));
-    mesh->dropData();
-    return mesh;
+    // Made only when first drawn: the box is all the scene needs before.
+    return platform::Mesh::madeWhenRead(std::move(name), platform::Bounds{box.first, box.second},
+                                        std::move(make));
 }
 
 const TruckTuning& GameContent::truckTuning() {

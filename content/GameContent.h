@@ -52,11 +52,14 @@ class GameContent {
     // A terrain mesh only the renderer reads, from `build` (which gives the same data at every
     // call and reads only content that outlives the mesh): it keeps its bounds until drawn and
     // drops its arrays again once they are on the GPU.
-    static std::shared_ptr<platform::Mesh> drawnTerrain(std::string name, std::function<TerrainMesh()> build);
+    // `box` is exactly the box around the positions `build` gives (Terrain::regionBox).
+    static std::shared_ptr<platform::Mesh> drawnTerrain(std::string name, std::pair<glm::vec3, glm::vec3> box,
+                                                        std::function<TerrainMesh()> build);
 
     // Meshes that never change, made by `make` on the first call for `key` and shared after.
     using Meshes = std::vector<std::shared_ptr<platform::Mesh>>;
     const Meshes& cached(const std::string& key, const std::function<Meshes()>& make);
+    bool isCached(const std::string& key) const { return cache_.count(key) != 0; }
 
   private:
     MapLayout map_;

@@ -69,6 +69,7 @@ const GameContent::Meshes& coarseChunks(GameContent& content, int step) {
                 out.push_back(GameContent::drawnTerrain(
                     "TerrainChunk" + std::to_string(cz * GameContent::kTerrainChunks + cx) + "Step" +
                         std::to_string(step),
+                    terrain.regionBox(cx * cells, cz * cells, cells, step, kSkirt),
                     [&terrain, cx, cz, cells, step] {
                         return terrain.buildCoarseRegion(cx * cells, cz * cells, cells, step, kSkirt);
                     }));

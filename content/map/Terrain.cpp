@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "content/map/Relief.h"
 #include "content/map/RoadNetwork.h"
@@ -23,6 +25,20 @@ const glm::vec3 kDirt{0.52f, 0.41f, 0.28f};
 const glm::vec3 kGravel{0.56f, 0.50f, 0.40f};
 const glm::vec3 kMud{0.29f, 0.21f, 0.13f};
 
+// `row(j)` for every row j of the grid, the rows split among a few threads. Each row's samples
+// depend on nothing another row writes, so the result is the same as one row after another.
+template <class Row>
+void forEachRow(int rows, const Row& row) {
+    const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> helpers;
+    auto band = [&](int b) {
+        for (int j = b * rows / bands; j < (b + 1) * rows / bands; ++j) row(j);
+    };
+    for (int b = 1; b < bands; ++b) helpers.emplace_back(band, b);
+    band(0);
+    for (std::thread& t : helpers) t.join();
+}
+
 }  // namespace
 
 Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vector<MudPatch>& mud)
@@ -39,10 +55,17 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
     for (const Road& r : roads.roads()) widest = std::max(widest, r.halfWidth);
     const float reach = widest + RoadNetwork::kShoulder;
 
+    // The untouched ground first: most of the work, and each sample on its own.
+    forEachRow(kSamples, [&](int j) {
+        for (int i = 0; i < kSamples; ++i) {
+            const glm::vec2 p(origin_.x + i * kSpacing, origin_.y + j * kSpacing);
+            heights_[index(i, j)] = relief.height(p.x, p.y);
+        }
+    });
     for (int j = 0; j < kSamples; ++j) {
         for (int i = 0; i < kSamples; ++i) {
             const glm::vec2 p(origin_.x + i * kSpacing, origin_.y + j * kSpacing);
-            const float natural = relief.height(p.x, p.y);
+            const float natural = heights_[index(i, j)];
             float sumW = 0.0f, sumWH = 0.0f, maxW = 0.0f, roadCover = 0.0f, padCover = 0.0f;
             // Weights of the two strongest influences, to fade the bank where roads meet pads.
             float bestW = 0.0f, secondW = 0.0f, bestBerm = 0.0f;
@@ -97,7 +120,7 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
     min_ = *lo;
     max_ = *hi;
 
-    for (int j = 0; j < kSamples; ++j) {
+    forEachRow(kSamples, [&](int j) {
         for (int i = 0; i < kSamples; ++i) {
             const size_t k = index(i, j);
             const float x = origin_.x + i * kSpacing, z = origin_.y + j * kSpacing;
@@ -112,7 +135,7 @@ Terrain::Terrain(const Relief& relief, const RoadNetwork& roads, const std::vect
             c = glm::mix(c, kMud, mud_[k]);
             colour_[k] = c;
         }
-    }
+    });
 }
 
 bool Terrain::contains(float x, float z) const {
@@ -184,6 +207,30 @@ TerrainMesh Terrain::buildCoarseRegion(int i0, int j0, int cells, int step, floa
         mesh.indices.insert(mesh.indices.end(), {top0, low0, top1, top1, low0, low1});
     }
     return mesh;
+}
+
+std::pair<glm::vec3, glm::vec3> Terrain::regionBox(int i0, int j0, int cells, int step, float skirt) const {
+    // The same clamps and the same expressions as the builders, so the same floats.
+    i0 = std::clamp(i0, 0, kSamples - 1);
+    j0 = std::clamp(j0, 0, kSamples - 1);
+    cells = std::clamp(cells, 0, std::min(kSamples - 1 - i0, kSamples - 1 - j0));
+    step = std::max(1, step);
+    const int n = cells / step + 1;
+    float low = sample(i0, j0), high = low, rimLow = low;
+    for (int b = 0; b < n; ++b) {
+        for (int a = 0; a < n; ++a) {
+            const float y = sample(i0 + a * step, j0 + b * step);
+            low = std::min(low, y);
+            high = std::max(high, y);
+            if (a == 0 || b == 0 || a == n - 1 || b == n - 1) rimLow = std::min(rimLow, y);
+        }
+    }
+    // The skirt's vertices hang below the rim's; subtracting is monotonic, so its lowest is the
+    // rim's lowest less the skirt.
+    if (n >= 2 && skirt > 0) low = std::min(low, rimLow - skirt);
+    const int last = (n - 1) * step;
+    return {{origin_.x + i0 * kSpacing, low, origin_.y + j0 * kSpacing},
+            {origin_.x + (i0 + last) * kSpacing, high, origin_.y + (j0 + last) * kSpacing}};
 }
 
 TerrainMesh Terrain::buildGrid(int i0, int j0, int step, int n) const {

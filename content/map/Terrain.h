@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -67,6 +68,9 @@ class Terrain {
     // The same square with every `step`-th sample only (step divides cells), for far views; a
     // skirt hangs `skirt` metres down from its rim to hide the cracks beside finer neighbours.
     TerrainMesh buildCoarseRegion(int i0, int j0, int cells, int step, float skirt) const;
+    // The lowest and highest corner of the box around buildCoarseRegion's positions (step 1 and
+    // no skirt: buildRegion's), exactly, without building the mesh.
+    std::pair<glm::vec3, glm::vec3> regionBox(int i0, int j0, int cells, int step, float skirt) const;
 
   private:
     // n x n samples, every `step`-th from (i0, j0).

@@ -170,6 +170,15 @@ void Mesh::dropData() const {
     dropped_ = true;
 }
 
+std::shared_ptr<Mesh> Mesh::madeWhenRead(std::string name, Bounds bounds, Remake remake) {
+    auto mesh = std::make_shared<Mesh>(std::move(name));
+    mesh->setRemake(std::move(remake));
+    mesh->bounds_ = bounds;
+    mesh->boundsVersion_ = mesh->version_;
+    mesh->dropped_ = true;
+    return mesh;
+}
+
 void Mesh::remakeData() const {
     const std::shared_ptr<Mesh> made = remake_();
     if (!made || made.get() == this || made->dataDropped())

@@ -70,6 +70,9 @@ class Mesh {
     bool remakable() const { return static_cast<bool>(remake_); }
     void dropData() const;
     bool dataDropped() const { return dropped_; }
+    // A mesh of that kind that has not made its arrays yet: `bounds` must be exactly those of
+    // the arrays `remake` gives, so that nothing needs them before the mesh is first read.
+    static std::shared_ptr<Mesh> madeWhenRead(std::string name, Bounds bounds, Remake remake);
 
     // Smooth normals from the triangles (area weighted).
     void recalculateNormals();

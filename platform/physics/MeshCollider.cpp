@@ -2,10 +2,15 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/GameObject.h"
@@ -16,6 +21,44 @@ namespace platform {
 namespace {
 
 std::atomic<int> gOnDemand{0}, gAhead{0}, gRefitted{0}, gInPlace{0}, gRefittedInPart{0};
+
+// A few threads for the trees built ahead, first asked first built. A map asks for dozens at
+// once; a thread each would crowd out the thread building the scene (and the one compiling
+// shaders beside it). The threads live as long as the process: a tree nobody waits for any
+// more is still finished, and dropped.
+class TreeWorkers {
+  public:
+    static void run(std::function<void()> task) {
+        static TreeWorkers& workers = *new TreeWorkers;
+        {
+            std::lock_guard lock(workers.mutex_);
+            workers.tasks_.push_back(std::move(task));
+        }
+        workers.ready_.notify_one();
+    }
+
+  private:
+    TreeWorkers() {
+        const unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
+        for (unsigned k = 0; k < n; ++k) std::thread([this] { work(); }).detach();
+    }
+    [[noreturn]] void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !tasks_.empty(); });
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            // A packaged task keeps its own exceptions for the one who waits.
+            task();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+};
 
 // The triangles one after the other, three vertices each, scaled.
 std::unique_ptr<btTriangleMesh> copyTriangles(const Mesh& mesh, const glm::vec3& scale) {
@@ -326,8 +369,8 @@ void MeshCollider::startAhead() {
             });
     }
     ahead->shape = build.get_future();
-    // Detached: a collider that no longer wants the tree need not wait for it.
-    std::thread(std::move(build)).detach();
+    // A collider that no longer wants the tree need not wait for it.
+    TreeWorkers::run([build = std::make_shared<decltype(build)>(std::move(build))] { (*build)(); });
     ahead_ = std::move(ahead);
 }
 

@@ -181,3 +181,32 @@ TEST(Mesh, DroppedDataIsMadeAgainByTheFirstRead) {
     EXPECT_EQ(m->version(), version) << "the same data is no change";
     EXPECT_TRUE(m->validate().empty());
 }
+
+TEST(Mesh, AMeshMadeWhenReadMakesNothingUntilItsArraysAreRead) {
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        auto m = std::make_shared<Mesh>("made");
+        m->setVertices({{0, 0, 0}, {2, 0, 0}, {0, 1, 3}});
+        m->setTriangles({0, 1, 2});
+        return m;
+    };
+    const Bounds box{{0, 0, 0}, {2, 1, 3}};
+    std::shared_ptr<Mesh> m = Mesh::madeWhenRead("later", box, make);
+    EXPECT_EQ(m->name(), "later");
+    EXPECT_TRUE(m->frozen());
+    EXPECT_TRUE(m->dataDropped());
+    const uint64_t version = m->version();
+    EXPECT_EQ(m->bounds().min, box.min);
+    EXPECT_EQ(m->bounds().max, box.max);
+    EXPECT_EQ(made, 0) << "the bounds given are the mesh's";
+
+    EXPECT_EQ(m->vertexCount(), 3);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(m->version(), version);
+    EXPECT_EQ(m->bounds().max, box.max);
+    EXPECT_TRUE(m->validate().empty());
+    m->dropData();
+    EXPECT_EQ(m->triangles(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(made, 2);
+}
