@@ -31,7 +31,7 @@ void Component::setEnabled(bool on) {
     if (on && !live_) {
         live_ = true;
         onEnable();
-        if (!started_) scene().pendingStart_.push_back(this);
+        if (!started_) scene().queueStart(*this);
     } else if (!on && live_) {
         live_ = false;
         onDisable();

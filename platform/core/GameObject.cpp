@@ -31,7 +31,7 @@ void GameObject::attach(std::unique_ptr<Component> c, std::uint8_t hooks) {
     if (ref.enabled_ && activeInHierarchy_ && !ref.live_ && !ref.destroyed_) {
         ref.live_ = true;
         ref.onEnable();
-        scene_->pendingStart_.push_back(&ref);
+        scene_->queueStart(ref);
     }
 }
 
@@ -59,7 +59,7 @@ void GameObject::refreshActive(bool parentActive) {
             if (c.enabled_ && !c.live_ && activeInHierarchy_) {
                 c.live_ = true;
                 c.onEnable();
-                if (!c.started_) scene_->pendingStart_.push_back(&c);
+                if (!c.started_) scene_->queueStart(c);
             }
         } else {
             engine().routines().stopAll(&c, true);

@@ -189,7 +189,14 @@ void Scene::unlistDead(const std::unordered_set<GameObject*>& dead) {
     }
 }
 
+void Scene::queueStart(Component& c) {
+    pendingStart_.push_back(&c);
+    startsQueued_ = true;
+}
+
 void Scene::runPendingStarts() {
+    if (!startsQueued_) return;
+    startsQueued_ = false;
     // Starts may enable more components; those start in this pass too.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];

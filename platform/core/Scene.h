@@ -88,6 +88,7 @@ class Scene {
     bool usable(const Component& c, bool includeInactive) const;
     void registerComponent(Component& c);
     void collectTree(GameObject& o, std::vector<GameObject*>& out);
+    void queueStart(Component& c);
     void finishComponent(Component& c);
     const std::vector<Component*>& hooked(ComponentHook hook) const;
     template <class F>
@@ -110,6 +111,10 @@ class Scene {
     std::vector<Component*> frameList_;
     std::vector<Component*> lateFrameList_;
     std::vector<Component*> pendingStart_;
+    // Something joined the waiting starts since the last pass. Only a component that goes live
+    // joins, so with nothing new the ones still waiting are all inactive and the pass would do
+    // nothing.
+    bool startsQueued_ = false;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     // The objects of each tag but the default, in creation order.

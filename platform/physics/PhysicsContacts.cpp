@@ -59,39 +59,60 @@ void callAll(GameObject& o, const char* hook, F&& call) {
 
 }  // namespace
 
-void PhysicsWorld::collectContacts(std::map<PairKey, Touch>& now) const {
+void PhysicsWorld::collectContacts(Pairs& now) {
+    // The points are listed, sorted by pair (keeping the manifolds' order within one) and
+    // grouped: one allocation a pair instead of a tree node and its points.
+    hits_.clear();
     btDispatcher* dispatcher = world_->getDispatcher();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
-        if (n == 0) continue;
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             Collider* ca = colliderOf(m->getBody0(), p.m_index0);
             Collider* cb = colliderOf(m->getBody1(), p.m_index1);
             if (!ca || !cb || ca == cb || ca->world_ != this || cb->world_ != this) continue;
             const bool flip = ca->id_ > cb->id_;
-            Touch& t = now[flip ? PairKey(cb->id_, ca->id_) : PairKey(ca->id_, cb->id_)];
-            if (!t.a) {
-                t.a = flip ? cb : ca;
-                t.b = flip ? ca : cb;
-            }
+            Hit h;
+            h.key = flip ? PairKey(cb->id_, ca->id_) : PairKey(ca->id_, cb->id_);
+            h.order = static_cast<uint32_t>(hits_.size());
+            h.a = flip ? cb : ca;
+            h.b = flip ? ca : cb;
             // Bullet's normal points from body 1 to body 0.
-            const glm::vec3 normal = bt::vec(p.m_normalWorldOnB) * (flip ? -1.0f : 1.0f);
-            ContactPoint cp;
-            cp.point = (bt::vec(p.getPositionWorldOnA()) + bt::vec(p.getPositionWorldOnB())) * 0.5f;
-            cp.normal = normal;
-            cp.separation = p.getDistance();
-            cp.thisCollider = t.a;
-            cp.otherCollider = t.b;
-            t.points.push_back(cp);
-            t.impulseOnA += normal * p.getAppliedImpulse();
+            h.point.point = (bt::vec(p.getPositionWorldOnA()) + bt::vec(p.getPositionWorldOnB())) * 0.5f;
+            h.point.normal = bt::vec(p.m_normalWorldOnB) * (flip ? -1.0f : 1.0f);
+            h.point.separation = p.getDistance();
+            h.point.thisCollider = h.a;
+            h.point.otherCollider = h.b;
+            h.impulse = p.getAppliedImpulse();
+            hits_.push_back(h);
         }
+    }
+    std::sort(hits_.begin(), hits_.end(),
+              [](const Hit& x, const Hit& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+    for (size_t i = 0; i < hits_.size();) {
+        size_t end = i;
+        while (end < hits_.size() && hits_[end].key == hits_[i].key) ++end;
+        Touch t;
+        t.a = hits_[i].a;
+        t.b = hits_[i].b;
+        t.points.reserve(end - i);
+        for (size_t k = i; k < end; ++k) {
+            t.points.push_back(hits_[k].point);
+            t.impulseOnA += hits_[k].point.normal * hits_[k].impulse;
+        }
+        now.emplace_back(hits_[i].key, std::move(t));
+        i = end;
     }
 }
 
-void PhysicsWorld::reportContacts(std::map<PairKey, Touch>& now) {
+void PhysicsWorld::reportContacts(Pairs& now) {
+    const auto holds = [](const Pairs& list, const PairKey& key) {
+        const auto at = std::lower_bound(list.begin(), list.end(), key,
+                                         [](const auto& kv, const PairKey& k) { return kv.first < k; });
+        return at != list.end() && at->first == key;
+    };
     struct Report {
         Phase phase;
         Ref<Collider> a, b;
@@ -101,9 +122,9 @@ void PhysicsWorld::reportContacts(std::map<PairKey, Touch>& now) {
     reports.reserve(now.size() + pairs_.size());
     // The points go to the reports; the pairs kept for the next step need only their colliders.
     for (auto& [key, t] : now)
-        reports.push_back({pairs_.count(key) ? Phase::Stay : Phase::Enter, t.a, t.b, std::move(t)});
+        reports.push_back({holds(pairs_, key) ? Phase::Stay : Phase::Enter, t.a, t.b, std::move(t)});
     for (auto& [key, t] : pairs_)
-        if (!now.count(key)) {
+        if (!holds(now, key)) {
             Touch gone = t;
             gone.points.clear();
             gone.impulseOnA = glm::vec3(0);

@@ -812,7 +812,7 @@ void PhysicsWorld::step(float dt) {
     writeBack();
     for (Joint* j : std::vector(joints_))
         if (j->world_ == this) j->stepDone(dt);
-    std::map<PairKey, Touch> now;
+    Pairs now;
     collectContacts(now);
     reportContacts(now);
 }

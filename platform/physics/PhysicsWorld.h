@@ -146,6 +146,17 @@ class PhysicsWorld : public EngineSystem {
         glm::vec3 impulseOnA{0};
     };
     using PairKey = std::pair<uint32_t, uint32_t>;
+    // A step's touching pairs, sorted by key.
+    using Pairs = std::vector<std::pair<PairKey, Touch>>;
+    // One contact point of a step, before the points are grouped by pair.
+    struct Hit {
+        PairKey key;
+        uint32_t order;  // in the manifolds
+        Collider* a;
+        Collider* b;
+        ContactPoint point;
+        float impulse;
+    };
 
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
@@ -178,8 +189,8 @@ class PhysicsWorld : public EngineSystem {
     void syncBody(Rigidbody& rb);
     void syncJoints();
     void writeBack();
-    void collectContacts(std::map<PairKey, Touch>& now) const;
-    void reportContacts(std::map<PairKey, Touch>& now);
+    void collectContacts(Pairs& now);
+    void reportContacts(Pairs& now);
     bool pairWanted(const btCollisionObject* a, const btCollisionObject* b) const;
     bool colliderPasses(const Collider* c, unsigned layerMask, QueryTriggers triggers) const;
     std::vector<RaycastHit> sweep(const btCollisionShape& shape, const btTransform& from,
@@ -213,7 +224,8 @@ class PhysicsWorld : public EngineSystem {
     std::vector<Collider*> watched_;  // colliders whose source data can change (meshes)
     std::vector<Collider*> changed_;  // colliders of their own whose shape changed since the sync
     bool stepping_ = false;
-    std::map<PairKey, Touch> pairs_;
+    Pairs pairs_;
+    std::vector<Hit> hits_;  // kept for its capacity
     int bulletAdds_ = 0;
     int shapesBuilt_ = 0;
 };

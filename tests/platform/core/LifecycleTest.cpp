@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +71,31 @@ TEST_F(LifecycleTest, InactiveObjectWaitsForActivationAndDeactivationStopsRoutin
     engine.runFrames(3, 0.02);
     EXPECT_EQ(ticks, 4);
     EXPECT_EQ(engine.routines().count(), 0u);
+}
+
+// Starts that wait on an inactive object or a disabled component stay waiting over frames in
+// which nothing else goes live, and run in the order they first waited.
+TEST_F(LifecycleTest, StartsWaitingOverQuietFramesRunInTheOrderTheyFirstWaited) {
+    engine.time().fixedDeltaTime = 0.02f;
+    GameObject& oa = engine.scene().create("a");
+    GameObject& ob = engine.scene().create("b");
+    oa.addComponent<Recorder>("a");
+    auto& b = ob.addComponent<Recorder>("b");
+    oa.setActive(false);
+    b.setEnabled(false);
+    engine.runFrames(3, 0.02);
+    calls.clear();
+    b.setEnabled(true);
+    oa.setActive(true);
+    calls.clear();
+    engine.runFrame(0.02);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "a.start");
+    EXPECT_EQ(calls[1], "b.start");
+    calls.clear();
+    engine.runFrame(0.02);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.start"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "b.start"), 0);
 }
 
 TEST_F(LifecycleTest, ChildOfInactiveParentIsInactive) {

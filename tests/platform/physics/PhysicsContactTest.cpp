@@ -244,3 +244,27 @@ TEST(PhysicsContact, ContactSurvivesAColliderAddedToTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects its object first touched, in the order it was told.
+class EnterOrder : public Component {
+  public:
+    std::vector<GameObject*> touched;
+    void onCollisionEnter(const Collision& c) override { touched.push_back(c.gameObject); }
+};
+
+}  // namespace
+
+// Pairs that start touching in the same step are reported in the order their colliders joined
+// the world, whatever order Bullet's manifolds come in.
+TEST(PhysicsContact, PairsOfOneStepAreReportedInJoiningOrder) {
+    PhysicsScene s;
+    std::vector<GameObject*> supports;
+    for (float x : {6.0f, -6.0f, 2.0f, -2.0f, 0.0f, 4.0f, -4.0f})
+        supports.push_back(&s.box("support", {x, 0.5f, 0}, {1, 1, 1}));
+    GameObject& plank = s.box("plank", {0, 1.6f, 0}, {14, 0.2f, 1}, 50);
+    auto& order = plank.addComponent<EnterOrder>();
+    s.run(1);
+    EXPECT_EQ(order.touched, supports);
+}
