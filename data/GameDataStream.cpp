@@ -15,6 +15,7 @@
 #include "data/GameData.h"
 #include "data/SaveFormat.h"
 #include "data/nrbf/Reader.h"
+#include "data/nrbf/Types.h"
 #include "data/nrbf/Utf8.h"
 
 namespace loghaul {
@@ -113,13 +114,7 @@ struct Out {
     }
     void put(const std::vector<std::uint8_t>& bytes) { put(bytes.data(), bytes.size()); }
     void lps(std::string_view s) {
-        auto n = static_cast<std::uint32_t>(s.size());
-        do {
-            std::uint8_t b = n & 0x7f;
-            n >>= 7;
-            if (n) b |= 0x80;
-            u8(b);
-        } while (n);
+        p += nrbf::writeLengthPrefix(static_cast<std::uint32_t>(s.size()), p);
         put(s.data(), s.size());
     }
     // The class record on a class's first object, a reference to it after.

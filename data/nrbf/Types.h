@@ -99,4 +99,17 @@ constexpr int primitiveSize(PrimitiveType type) {
 bool isPrimitiveType(std::uint8_t code);
 std::string_view primitiveName(PrimitiveType type);
 
+// A string's length as the stream writes it: 7 bits a byte, low bits first, the top bit set on all
+// but the last. Returns how many of `out`'s (at least 5) bytes it took.
+inline int writeLengthPrefix(std::uint32_t n, std::uint8_t* out) {
+    int k = 0;
+    do {
+        std::uint8_t b = n & 0x7f;
+        n >>= 7;
+        if (n) b |= 0x80;
+        out[k++] = b;
+    } while (n);
+    return k;
+}
+
 }  // namespace loghaul::nrbf

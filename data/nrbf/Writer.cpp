@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "data/nrbf/Types.h"
 #include "data/nrbf/Utf8.h"
 
 namespace loghaul::nrbf {
@@ -128,12 +129,8 @@ class StreamWriter {
     void lps(std::string_view s) {
         std::uint32_t n = static_cast<std::uint32_t>(s.size());
         if (s.size() > 0x7fffffffu) throw std::invalid_argument("string longer than 2^31-1 bytes");
-        do {
-            std::uint8_t b = n & 0x7f;
-            n >>= 7;
-            if (n) b |= 0x80;
-            u8(b);
-        } while (n);
+        std::uint8_t prefix[5];
+        bytes(prefix, static_cast<std::size_t>(writeLengthPrefix(n, prefix)));
         bytes(s.data(), s.size());
     }
 
