@@ -91,6 +91,24 @@ struct MudWorld {
 };
 
 // A flat square grid of n x n vertices, `step` apart, centred on the origin, normals up.
+// What the plain rule needs of a patch and of the deformers it sees this frame.
+std::vector<test::MudWheel> wheelsOf(const Deformable& d) {
+    std::vector<test::MudWheel> ws;
+    for (size_t k = 0; k < Deformable::_deformers.size(); ++k) {
+        const Deformer& def = *Deformable::_deformers[k];
+        ws.push_back({d._localDeformerPosition[k], def.Spacing(), def.Transformed() && def.enabled()});
+    }
+    return ws;
+}
+
+test::MudParams paramsOf(const Deformable& d) {
+    test::MudParams p;
+    p.restore = d._restore;
+    p.fixedNormalDir = d._fixedNormalDir;
+    p.deformMagnifier = d._deformMagnifier;
+    return p;
+}
+
 std::vector<glm::vec3> grid(int n, float step) {
     std::vector<glm::vec3> v;
     for (int r = 0; r < n; ++r)
@@ -478,16 +496,8 @@ TEST(MudTest, PassMatchesThePlainRuleExactly) {
         for (int frame = 0; frame < 12; ++frame) {
             const bool changedA =
                 dynamic ? d.DeformByDynamicNormal(vA, cA) : d.DisplaceByMeshNormal(vA, normals, cA);
-            std::vector<test::MudWheel> ws;
-            for (size_t k = 0; k < Deformable::_deformers.size(); ++k) {
-                const Deformer& def = *Deformable::_deformers[k];
-                ws.push_back(
-                    {d._localDeformerPosition[k], def.Spacing(), def.Transformed() && def.enabled()});
-            }
-            test::MudParams p;
-            p.restore = d._restore;
-            p.fixedNormalDir = d._fixedNormalDir;
-            p.deformMagnifier = d._deformMagnifier;
+            const std::vector<test::MudWheel> ws = wheelsOf(d);
+            test::MudParams p = paramsOf(d);
             p.effectRange = d._effectRange;
             p.dynamicNormalLocal = d.transform().inverseTransformDirection(d._dynamicNormal);
             p.dynamicNormalZero = d._dynamicNormal == glm::vec3(0);
@@ -559,16 +569,8 @@ TEST(MudTest, FramesMatchThePlainRuleExactly) {
             const uint64_t version = m.version();
             w.game.frames(1);
 
-            std::vector<test::MudWheel> ws;
-            for (size_t k = 0; k < Deformable::_deformers.size(); ++k) {
-                const Deformer& def = *Deformable::_deformers[k];
-                ws.push_back(
-                    {d._localDeformerPosition[k], def.Spacing(), def.Transformed() && def.enabled()});
-            }
-            test::MudParams p;
-            p.restore = d._restore;
-            p.fixedNormalDir = d._fixedNormalDir;
-            p.deformMagnifier = d._deformMagnifier;
+            const std::vector<test::MudWheel> ws = wheelsOf(d);
+            test::MudParams p = paramsOf(d);
             const test::MudOutcome ref = test::mudReference(refVerts, dynamic ? nullptr : &m.normals(),
                                                             refColours, d._bVertices, ws, p, w.dt);
             ASSERT_EQ(std::memcmp(refVerts.data(), m.vertices().data(), refVerts.size() * sizeof(glm::vec3)),
