@@ -210,6 +210,30 @@ void putControls(Writer& w, const std::vector<ReplayControls>& list, std::size_t
     }
 }
 
+// A list in order of its frame or step, each written as the gap since the one before it.
+template <class T, class Key, class Body>
+void putDeltas(Writer& w, const std::vector<T>& list, Key key, Body body) {
+    w.varint(list.size());
+    std::uint64_t at = 0;
+    for (const T& x : list) {
+        w.varint(key(x) - at);
+        at = key(x);
+        body(x);
+    }
+}
+
+// Its reading: `minBytes` per entry bounds the count by what is left of the file.
+template <class T, class Key, class Body>
+void getDeltas(Reader& r, std::vector<T>& list, std::size_t minBytes, Key key, Body body) {
+    list.resize(r.count(minBytes));
+    std::uint64_t at = 0;
+    for (T& x : list) {
+        key(x) = r.index(at, r.varint());
+        at = key(x);
+        body(x);
+    }
+}
+
 std::vector<ReplayControls> getControls(Reader& r, std::size_t size) {
     std::vector<ReplayControls> list(r.count(1 + (size + 7) / 8));
     std::vector<std::uint8_t> state(size, 0);
@@ -240,71 +264,34 @@ std::vector<std::uint8_t> ReplayFile::encode(const Replay& rp) {
     w.text(rp.outcome.line);
     w.varint(rp.frames);
 
-    w.varint(rp.frameTimes.size());
-    std::uint64_t at = 0;
-    for (const ReplayFrameTime& f : rp.frameTimes) {
-        w.varint(f.frame - at);
-        at = f.frame;
-        w.f64(f.seconds);
-    }
-    w.varint(rp.timeScales.size());
-    at = 0;
-    for (const ReplayTimeScale& f : rp.timeScales) {
-        w.varint(f.frame - at);
-        at = f.frame;
-        w.f32(f.scale);
-    }
+    const auto frameOf = [](const auto& x) { return x.frame; };
+    const auto stepOf = [](const auto& x) { return x.step; };
+    const auto itself = [](std::uint32_t x) { return x; };
+    putDeltas(w, rp.frameTimes, frameOf, [&](const ReplayFrameTime& f) { w.f64(f.seconds); });
+    putDeltas(w, rp.timeScales, frameOf, [&](const ReplayTimeScale& f) { w.f32(f.scale); });
     putControls(w, rp.steps, rp.controlsSize);
     putControls(w, rp.crane, rp.craneSize);
-    w.varint(rp.presses.size());
-    at = 0;
-    for (const ReplayPress& p : rp.presses) {
-        w.varint(p.frame - at);
-        at = p.frame;
+    putDeltas(w, rp.presses, frameOf, [&](const ReplayPress& p) {
         w.u8(p.inFrame);
         w.varint(p.stepsDone);
         w.text(p.name);
-    }
-    w.varint(rp.hashes.size());
-    at = 0;
-    for (const ReplayHash& h : rp.hashes) {
-        w.varint(h.step - at);
-        at = h.step;
-        w.fixed(h.hash, 8);
-    }
-    w.varint(rp.adToggles.size());
-    at = 0;
-    for (std::uint32_t f : rp.adToggles) {
-        w.varint(f - at);
-        at = f;
-    }
-    w.varint(rp.poses.size());
-    at = 0;
-    for (const ReplayPose& p : rp.poses) {
-        w.varint(p.step - at);
-        at = p.step;
+    });
+    putDeltas(w, rp.hashes, stepOf, [&](const ReplayHash& h) { w.fixed(h.hash, 8); });
+    putDeltas(w, rp.adToggles, itself, [](std::uint32_t) {});
+    putDeltas(w, rp.poses, stepOf, [&](const ReplayPose& p) {
         for (float v : p.position) w.f32(v);
         for (float v : p.rotation) w.f32(v);
-    }
-    w.varint(rp.checkpoints.size());
-    at = 0;
-    for (std::uint32_t c : rp.checkpoints) {
-        w.varint(c - at);
-        at = c;
-    }
-    w.varint(rp.winch.size());
-    at = 0;
-    for (const ReplayWinch& c : rp.winch) {
-        w.varint(c.frame - at);
-        at = c.frame;
+    });
+    putDeltas(w, rp.checkpoints, itself, [](std::uint32_t) {});
+    putDeltas(w, rp.winch, frameOf, [&](const ReplayWinch& c) {
         w.u8(c.inFrame);
         w.varint(c.stepsDone);
         w.varint(c.pressesBefore);
         w.u8(c.kind);
-        if (c.kind != kWinchAim) continue;
+        if (c.kind != kWinchAim) return;
         for (float v : c.origin) w.f32(v);
         for (float v : c.direction) w.f32(v);
-    }
+    });
     w.fixed(crc32(w.out), 4);
     return std::move(w.out);
 }
@@ -346,79 +333,50 @@ Replay ReplayFile::decode(std::span<const std::uint8_t> bytes) {
     rp.outcome.line = r.text();
     rp.frames = r.index(0, r.varint());
 
-    rp.frameTimes.resize(r.count(9));
-    std::uint64_t at = 0;
-    for (ReplayFrameTime& f : rp.frameTimes) {
-        f.frame = r.index(at, r.varint());
-        at = f.frame;
+    const auto frameOf = [](auto& x) -> auto& {
+        return x.frame;
+    };
+    const auto stepOf = [](auto& x) -> auto& {
+        return x.step;
+    };
+    const auto itself = [](std::uint32_t& x) -> std::uint32_t& { return x; };
+    getDeltas(r, rp.frameTimes, 9, frameOf, [&](ReplayFrameTime& f) {
         f.seconds = r.f64();
         if (!(f.seconds >= 0 && f.seconds < 3600)) Reader::bad("a frame time out of range");
-    }
-    rp.timeScales.resize(r.count(5));
-    at = 0;
-    for (ReplayTimeScale& f : rp.timeScales) {
-        f.frame = r.index(at, r.varint());
-        at = f.frame;
+    });
+    getDeltas(r, rp.timeScales, 5, frameOf, [&](ReplayTimeScale& f) {
         f.scale = r.f32();
         if (!(f.scale >= 0 && f.scale <= 100)) Reader::bad("a time scale out of range");
-    }
+    });
     rp.steps = getControls(r, rp.controlsSize);
     rp.crane = getControls(r, rp.craneSize);
-    rp.presses.resize(r.count(4));
-    at = 0;
-    for (ReplayPress& p : rp.presses) {
-        p.frame = r.index(at, r.varint());
-        at = p.frame;
+    getDeltas(r, rp.presses, 4, frameOf, [&](ReplayPress& p) {
         p.inFrame = r.flag();
         p.stepsDone = r.index(0, r.varint());
         p.name = r.text();
-    }
-    rp.hashes.resize(r.count(9));
-    at = 0;
-    for (ReplayHash& h : rp.hashes) {
-        h.step = r.index(at, r.varint());
-        at = h.step;
-        h.hash = r.fixed(8);
-    }
-    rp.adToggles.resize(r.count(1));
-    at = 0;
-    for (std::uint32_t& f : rp.adToggles) {
-        f = r.index(at, r.varint());
-        at = f;
-    }
-    rp.poses.resize(r.count(29));
-    at = 0;
-    for (ReplayPose& p : rp.poses) {
-        p.step = r.index(at, r.varint());
-        at = p.step;
+    });
+    getDeltas(r, rp.hashes, 9, stepOf, [&](ReplayHash& h) { h.hash = r.fixed(8); });
+    getDeltas(r, rp.adToggles, 1, itself, [](std::uint32_t&) {});
+    getDeltas(r, rp.poses, 29, stepOf, [&](ReplayPose& p) {
         for (float& v : p.position) v = r.f32();
         for (float& v : p.rotation) v = r.f32();
         for (float v : p.position)
             if (!std::isfinite(v)) Reader::bad("a pose off any map");
-    }
-    rp.checkpoints.resize(r.count(1));
-    at = 0;
-    for (std::uint32_t& c : rp.checkpoints) {
-        c = r.index(at, r.varint());
-        at = c;
-    }
-    rp.winch.resize(r.count(5));
-    at = 0;
-    for (ReplayWinch& c : rp.winch) {
-        c.frame = r.index(at, r.varint());
-        at = c.frame;
+    });
+    getDeltas(r, rp.checkpoints, 1, itself, [](std::uint32_t&) {});
+    getDeltas(r, rp.winch, 5, frameOf, [&](ReplayWinch& c) {
         c.inFrame = r.flag();
         c.stepsDone = r.index(0, r.varint());
         c.pressesBefore = r.index(0, r.varint());
         c.kind = r.u8();
         if (c.kind > kWinchAim) Reader::bad("an unknown winch input " + std::to_string(c.kind));
-        if (c.kind != kWinchAim) continue;
+        if (c.kind != kWinchAim) return;
         for (float& v : c.origin) v = r.f32();
         for (float& v : c.direction) v = r.f32();
         for (float v :
              {c.origin[0], c.origin[1], c.origin[2], c.direction[0], c.direction[1], c.direction[2]})
             if (!std::isfinite(v)) Reader::bad("a winch aim off any map");
-    }
+    });
     if (r.left() != 0) Reader::bad(std::to_string(r.left()) + " bytes after the last record");
     return rp;
 }
